@@ -1,0 +1,14 @@
+# One interface target that every target links: language level, warnings and Qt strictness.
+add_library(wirepenny_config INTERFACE)
+target_compile_features(wirepenny_config INTERFACE cxx_std_20)
+target_compile_options(wirepenny_config INTERFACE -Wall -Wextra)
+target_compile_definitions(wirepenny_config INTERFACE
+  QT_NO_CAST_TO_ASCII
+  QT_NO_CAST_FROM_BYTEARRAY
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH
+  QT_USE_QSTRINGBUILDER
+  QT_STRICT_ITERATORS
+  QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+set(CMAKE_CXX_EXTENSIONS OFF)

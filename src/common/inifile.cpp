@@ -1,0 +1,264 @@
+#include "common/inifile.h"
+
+#include <SimpleIni.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+
+struct IniFile::Data {
+    CSimpleIniA ini{true, false, false}; // UTF-8, no duplicate keys, no multi-line values
+};
+
+namespace {
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            continue;
+        int more = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < more)
+            return false;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path), d(std::make_unique<Data>())
+{
+    d->ini.SetSpaces(false);
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_readable = false;
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (!isValidUtf8(bytes))
+        bytes = fromWindows1250(bytes).toUtf8();
+    if (d->ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0)
+        m_readable = false;
+}
+
+IniFile::~IniFile() = default;
+
+bool IniFile::hasSection(const QString &section) const
+{
+    return d->ini.GetSection(utf8(section).c_str()) != nullptr;
+}
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    return d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr) != nullptr;
+}
+
+QStringList IniFile::sections() const
+{
+    CSimpleIniA::TNamesDepend names;
+    d->ini.GetAllSections(names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList out;
+    for (const auto &n : names)
+        out << QString::fromUtf8(n.pItem);
+    return out;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    CSimpleIniA::TNamesDepend names;
+    d->ini.GetAllKeys(utf8(section).c_str(), names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList out;
+    for (const auto &n : names)
+        out << QString::fromUtf8(n.pItem);
+    return out;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const char *v = d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr);
+    return v ? QString::fromUtf8(v) : def;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    const qint64 v = readInt64(section, key, def);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return def;
+    return int(v);
+}
+
+qint64 IniFile::readInt64(const QString &section, const QString &key, qint64 def) const
+{
+    qint64 v = 0;
+    return parseInt64(readString(section, key), &v) ? v : def;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInt64(section, key, def ? 1 : 0) != 0;
+}
+
+double IniFile::readReal(const QString &section, const QString &key, double def) const
+{
+    double v = 0;
+    return parseReal(readString(section, key), &v) ? v : def;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    d->ini.SetValue(utf8(section).c_str(), utf8(key).c_str(), utf8(value).c_str());
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::writeReal(const QString &section, const QString &key, double value)
+{
+    writeString(section, key, formatReal(value));
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    d->ini.Delete(utf8(section).c_str(), nullptr);
+}
+
+void IniFile::eraseKey(const QString &section, const QString &key)
+{
+    d->ini.Delete(utf8(section).c_str(), utf8(key).c_str());
+}
+
+void IniFile::clear()
+{
+    d->ini.Reset();
+}
+
+QByteArray IniFile::toUtf8() const
+{
+    std::string out;
+    d->ini.Save(out, false);
+    return QByteArray::fromStdString(out);
+}
+
+bool IniFile::save() const
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+QString IniFile::formatReal(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // 'g' with 15 digits, as the general format does; QString::number never uses the locale.
+    return QString::number(value, 'g', 15);
+}
+
+bool IniFile::parseReal(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok); // C locale: "." only
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool IniFile::parseInt64(const QString &text, qint64 *value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    qint64 v = 0;
+    if (t.startsWith(QLatin1Char('$')))
+        v = t.mid(1).toLongLong(&ok, 16); // hexadecimal as the Windows readers accept it
+    else
+        v = t.toLongLong(&ok, 10);
+    if (!ok)
+        return false;
+    *value = v;
+    return true;
+}
+
+QString IniFile::fromWindows1250(const QByteArray &bytes)
+{
+    // The upper half of code page 1250; 0 marks bytes the code page leaves undefined.
+    static constexpr char16_t kHigh[128] = {
+        0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021, 0,      0x2030, 0x0160,
+        0x2039, 0x015A, 0x0164, 0x017D, 0x0179, 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0,      0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0,
+        0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB,
+        0x00AC, 0x00AD, 0x00AE, 0x017B, 0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6,
+        0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, 0x0154, 0x00C1,
+        0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A,
+        0x00CD, 0x00CE, 0x010E, 0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+        0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, 0x0155, 0x00E1, 0x00E2,
+        0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED,
+        0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159,
+        0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9};
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out.append(QChar(char16_t(b)));
+        else if (const char16_t u = kHigh[b - 0x80])
+            out.append(QChar(u));
+        else
+            out.append(QChar::ReplacementCharacter);
+    }
+    return out;
+}

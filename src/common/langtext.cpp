@@ -1,0 +1,92 @@
+#include "common/langtext.h"
+
+#include <QHash>
+#include <QSettings>
+
+#include <cstring>
+
+namespace {
+QHash<QByteArray, const LangTable *> &tables()
+{
+    static QHash<QByteArray, const LangTable *> t;
+    return t;
+}
+} // namespace
+
+LangTable::LangTable(const char *window, std::initializer_list<LangEntry> entries)
+    : m_window(window), m_entries(entries)
+{
+    tables().insert(QByteArray(window), this);
+}
+
+QString LangText(const char *window, const char *id)
+{
+    if (const LangTable *t = tables().value(QByteArray(window)))
+        return t->text(id);
+    return QString::fromUtf8(id);
+}
+
+QString LangTable::text(const char *id) const
+{
+    for (const LangEntry &e : m_entries) {
+        if (std::strcmp(e.id, id) == 0) {
+            const char *raw = LanguageSwitch::current() == Language::Romanian && e.romanian
+                                  ? e.romanian
+                                  : e.english;
+            return QString::fromUtf8(raw).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        }
+    }
+    return QString::fromUtf8(id);
+}
+
+LanguageSwitch &LanguageSwitch::instance()
+{
+    static LanguageSwitch s;
+    return s;
+}
+
+Language LanguageSwitch::current()
+{
+    return instance().m_current;
+}
+
+void LanguageSwitch::set(Language language)
+{
+    if (instance().m_current == language)
+        return;
+    instance().m_current = language;
+    emit instance().changed(language);
+}
+
+QString LanguageSwitch::name(Language language)
+{
+    return language == Language::Romanian ? QStringLiteral("Romana") : QStringLiteral("English");
+}
+
+Language LanguageSwitch::fromName(const QString &name)
+{
+    return name.compare(QLatin1String("Romana"), Qt::CaseInsensitive) == 0 ? Language::Romanian
+                                                                          : Language::English;
+}
+
+namespace {
+QSettings userSettings()
+{
+    // Under WIREPENNY_HOME the language lives with the other settings, so tests stay apart.
+    const QByteArray home = qgetenv("WIREPENNY_HOME");
+    if (!home.isEmpty())
+        return QSettings(QString::fromLocal8Bit(home) + QStringLiteral("/config/language.conf"),
+                         QSettings::IniFormat);
+    return QSettings(QStringLiteral("Quorvane"), QStringLiteral("Wirepenny"));
+}
+} // namespace
+
+Language LanguageSwitch::stored()
+{
+    return fromName(userSettings().value(QStringLiteral("Language")).toString());
+}
+
+void LanguageSwitch::store(Language language)
+{
+    userSettings().setValue(QStringLiteral("Language"), name(language));
+}

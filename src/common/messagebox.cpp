@@ -1,0 +1,97 @@
+#include "common/messagebox.h"
+
+#include <cstdio>
+
+namespace {
+struct SeamState {
+    bool active = false;
+    QList<bool> answers;
+    QList<MessageSeam::Shown> shown;
+};
+
+SeamState &seam()
+{
+    static SeamState s;
+    return s;
+}
+
+MessagePresenter &presenter()
+{
+    static MessagePresenter p;
+    return p;
+}
+
+bool present(MsgKind kind, const QString &text, bool defaultYes)
+{
+    if (seam().active) {
+        seam().shown.append({kind, text});
+        return seam().answers.isEmpty() ? defaultYes : seam().answers.takeFirst();
+    }
+    if (presenter())
+        return presenter()(kind, text, defaultYes);
+    std::fprintf(stderr, "Wirepenny: %s\n", qPrintable(text));
+    return defaultYes;
+}
+} // namespace
+
+void MsgInfo(const QString &text)
+{
+    present(MsgKind::Info, text, true);
+}
+
+void MsgWarning(const QString &text)
+{
+    present(MsgKind::Warning, text, true);
+}
+
+void MsgError(const QString &text)
+{
+    present(MsgKind::Error, text, true);
+}
+
+bool AskQuestion(const QString &text, bool defaultYes)
+{
+    return present(MsgKind::Question, text, defaultYes);
+}
+
+bool AskWarning(const QString &text, bool defaultYes)
+{
+    return present(MsgKind::QuestionWarning, text, defaultYes);
+}
+
+void SetMessagePresenter(MessagePresenter p)
+{
+    presenter() = std::move(p);
+}
+
+namespace MessageSeam {
+void activate(QList<bool> answers)
+{
+    seam() = SeamState{true, std::move(answers), {}};
+}
+
+void deactivate()
+{
+    seam() = SeamState{};
+}
+
+bool active()
+{
+    return seam().active;
+}
+
+void queueAnswer(bool yes)
+{
+    seam().answers.append(yes);
+}
+
+const QList<Shown> &shown()
+{
+    return seam().shown;
+}
+
+void clear()
+{
+    seam().shown.clear();
+}
+} // namespace MessageSeam
