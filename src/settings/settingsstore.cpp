@@ -1,0 +1,282 @@
+#include "settings/settingsstore.h"
+
+#include "common/inifile.h"
+#include "common/langtext.h"
+#include "common/messagebox.h"
+#include "common/scramble.h"
+#include "settings/optioncontrol.h"
+
+#include <QLocale>
+#include <limits>
+
+namespace {
+const LangTable &texts()
+{
+    static const LangTable table(
+        "TOptionsOptions",
+        {
+            {"ID_INVALID", "The inserted value is invalid!", "Valoarea introdusa este invalida!"},
+        });
+    return table;
+}
+
+QString localReal(double v)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'g', 15);
+}
+
+// The password box is never filled from or read into the store: the stored value is a hash,
+// and the options window turns a newly typed password into one itself.
+bool isPasswordOption(const TSettingsOption &item)
+{
+    return item.name == QLatin1String("Parola");
+}
+
+bool parseEditInt(const QString &text, qint64 *v)
+{
+    qint64 n = 0;
+    if (!IniFile::parseInt64(text, &n) || n < std::numeric_limits<int>::min() ||
+        n > std::numeric_limits<int>::max())
+        return false;
+    *v = n;
+    return true;
+}
+} // namespace
+
+QString InvalidValueText()
+{
+    return texts().text("ID_INVALID");
+}
+
+void TOptionsOptions::Add(const QString &section, const QString &name, quint16 typeCode,
+                          const OptionValue &def, const QString &control, const QString &tabPage,
+                          bool secure, bool keep)
+{
+    auto item = std::make_unique<TSettingsOption>();
+    item->section = section;
+    item->name = name;
+    item->typeCode = typeCode;
+    item->def = OptionValue::ofType(typeCode, def);
+    item->keep = keep;
+    item->control = control;
+    item->tabPage = tabPage;
+    item->secure = secure;
+    appendItem(std::move(item));
+}
+
+TSettingsOption *TOptionsOptions::Item(int index) const
+{
+    return static_cast<TSettingsOption *>(TOptions::Item(index));
+}
+
+TSettingsOption *TOptionsOptions::Find(const QString &name) const
+{
+    const int i = indexOfName(name);
+    if (i < 0)
+        throw OptionNotFound(name);
+    return Item(i);
+}
+
+int TOptionsOptions::IndexOf(const TOption *item) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[size_t(i)].get() == item)
+            return i;
+    }
+    return -1;
+}
+
+QString TOptionsOptions::TabPage(int index) const
+{
+    const TSettingsOption *item = Item(index);
+    return item ? item->tabPage : QString();
+}
+
+bool TOptionsOptions::sameName(const QString &a, const QString &b) const
+{
+    return a == b;
+}
+
+void TOptionsOptions::Load(const QString &fileName)
+{
+    try {
+        const IniFile ini(fileName);
+        for (int i = 0; i < Count(); ++i) {
+            TSettingsOption *item = Item(i);
+            if (!item->secure)
+                readItem(ini, *item, nullptr);
+        }
+    } catch (...) {
+        ResetToDefaults();
+    }
+}
+
+bool TOptionsOptions::Save(const QString &fileName) const
+{
+    try {
+        IniFile ini(fileName);
+        for (int i = 0; i < Count(); ++i) {
+            const TSettingsOption *item = Item(i);
+            if (!item->secure)
+                writeItem(ini, *item, nullptr);
+            else
+                ini.eraseKey(item->section, item->name); // never leave a secret here
+        }
+        return ini.save();
+    } catch (...) {
+        return false;
+    }
+}
+
+void TOptionsOptions::LoadSecure(const QString &fileName)
+{
+    try {
+        const IniFile ini(fileName);
+        for (int i = 0; i < Count(); ++i) {
+            TSettingsOption *item = Item(i);
+            if (item->secure)
+                readItem(ini, *item, &ScrambleText);
+        }
+    } catch (...) {
+        // values read so far stay
+    }
+}
+
+bool TOptionsOptions::SaveSecure(const QString &fileName) const
+{
+    try {
+        IniFile ini(fileName);
+        for (int i = 0; i < Count(); ++i) {
+            const TSettingsOption *item = Item(i);
+            if (item->secure)
+                writeItem(ini, *item, &ScrambleText);
+        }
+        return ini.save();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TOptionsOptions::writeToControl(const TSettingsOption &item)
+{
+    OptionControl *c = m_host ? m_host->findControl(item.control) : nullptr;
+    if (!c)
+        return false;
+    const OptionValue &v = item.value;
+    switch (c->kind()) {
+    case OptionControl::Kind::Edit:
+        if (OptType::isInteger(item.typeCode))
+            c->setText(QString::number(v.toInt64()));
+        else if (OptType::isReal(item.typeCode))
+            c->setText(localReal(v.toReal()));
+        else
+            c->setText(v.toString());
+        return true;
+    case OptionControl::Kind::CheckBox:
+    case OptionControl::Kind::RadioButton:
+        c->setChecked(v.toBool());
+        return true;
+    case OptionControl::Kind::ComboBox:
+        if (item.typeCode == OptType::Text) {
+            if (c->isFixedList())
+                c->setCurrentIndex(c->findText(v.toString()));
+            else
+                c->setText(v.toString());
+        } else {
+            c->setCurrentIndex(v.toInt());
+        }
+        return true;
+    case OptionControl::Kind::TrackBar:
+        c->setPosition(v.toInt());
+        return true;
+    case OptionControl::Kind::ColourSwatch:
+        c->setColour(v.toInt());
+        return true;
+    }
+    return false;
+}
+
+void TOptionsOptions::WriteToControls()
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TSettingsOption *item = Item(i);
+        if (item->control.isEmpty() || isPasswordOption(*item))
+            continue;
+        if (!writeToControl(*item))
+            FocusOption(item);
+    }
+}
+
+bool TOptionsOptions::readFromControl(TSettingsOption &item)
+{
+    OptionControl *c = m_host ? m_host->findControl(item.control) : nullptr;
+    if (!c)
+        return true; // a control the window does not have keeps the stored value
+    switch (c->kind()) {
+    case OptionControl::Kind::Edit:
+        if (OptType::isInteger(item.typeCode)) {
+            qint64 n = 0;
+            if (!parseEditInt(c->text(), &n))
+                return false;
+            item.value = OptionValue(n);
+        } else if (OptType::isReal(item.typeCode)) {
+            double r = 0;
+            if (!ParseRealLenient(c->text(), &r))
+                return false;
+            item.value = OptionValue::ofType(item.typeCode, OptionValue(r));
+        } else {
+            item.value = OptionValue::ofType(item.typeCode, OptionValue(c->text()));
+        }
+        return true;
+    case OptionControl::Kind::CheckBox:
+    case OptionControl::Kind::RadioButton:
+        item.value = OptionValue::ofType(item.typeCode, OptionValue(c->checked()));
+        return true;
+    case OptionControl::Kind::ComboBox:
+        if (item.typeCode == OptType::Text)
+            item.value = OptionValue(c->text());
+        else
+            item.value = OptionValue::ofType(item.typeCode, OptionValue(c->currentIndex()));
+        return true;
+    case OptionControl::Kind::TrackBar:
+        item.value = OptionValue::ofType(item.typeCode, OptionValue(c->position()));
+        return true;
+    case OptionControl::Kind::ColourSwatch:
+        item.value = OptionValue::ofType(item.typeCode, OptionValue(c->colour()));
+        return true;
+    }
+    return true;
+}
+
+bool TOptionsOptions::ReadFromControls()
+{
+    m_invalidInput = false;
+    for (int i = 0; i < Count(); ++i) {
+        TSettingsOption *item = Item(i);
+        if (item->control.isEmpty() || isPasswordOption(*item))
+            continue;
+        if (!readFromControl(*item)) {
+            m_invalidInput = true;
+            MsgWarning(InvalidValueText());
+            FocusOption(item);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TOptionsOptions::FocusOption(const TOption *option)
+{
+    if (!m_host || !m_host->isVisible())
+        return;
+    const int i = IndexOf(option);
+    if (i < 0)
+        return;
+    const TSettingsOption *item = Item(i);
+    if (!item->tabPage.isEmpty())
+        m_host->showTabPage(item->tabPage);
+    if (OptionControl *c = m_host->findControl(item->control); c && c->canFocus())
+        c->setFocus();
+}
