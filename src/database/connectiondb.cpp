@@ -1,0 +1,316 @@
+#include "database/connectiondb.h"
+
+#include "common/paths.h"
+#include "database/dbimpl.h"
+
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+ConnectionDatabase *g_shared = nullptr;
+
+std::string rangeSql(const std::string &what)
+{
+    return "SELECT " + what +
+           " FROM \"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND \"Moment conectare\" < ?";
+}
+
+std::string updateSql()
+{
+    std::string sets;
+    for (std::size_t i = 1; i < kConnectionFields.size(); ++i)
+        sets += (sets.empty() ? "\"" : ", \"") + std::string(kConnectionFields[i].name) + "\" = ?";
+    return "UPDATE \"WirepennyDB\" SET " + sets + " WHERE \"ID\" = ?";
+}
+} // namespace
+
+void SetSharedDatabase(ConnectionDatabase *database)
+{
+    g_shared = database;
+}
+
+ConnectionDatabase *SharedDatabase()
+{
+    return g_shared;
+}
+
+// Half a millisecond below each midnight, so a moment belongs to the day it shows after
+// rounding to the millisecond: 23:59:59.999 counts, the next 00:00:00.000 does not.
+TDateTime DayStartBound(TDateTime day)
+{
+    return dt::dateOf(day) - dt::kMillisecond / 2;
+}
+
+TDateTime DayEndBound(TDateTime day)
+{
+    return dt::dateOf(day) + 1 - dt::kMillisecond / 2;
+}
+
+SQLite::Statement &ConnectionDatabase::Impl::statement(const std::string &sql)
+{
+    auto &slot = statements[sql];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(*db, sql);
+    slot->reset();
+    slot->clearBindings();
+    return *slot;
+}
+
+void ConnectionDatabase::Impl::closeDb()
+{
+    statements.clear();
+    db.reset();
+}
+
+ConnectionDatabase::ConnectionDatabase(const QString &file) : d(std::make_unique<Impl>())
+{
+    d->file = file.isEmpty() ? Paths::databaseFile() : file;
+}
+
+ConnectionDatabase::~ConnectionDatabase()
+{
+    d->finishBackgroundCheck();
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+void ConnectionDatabase::close()
+{
+    d->finishBackgroundCheck();
+    d->closeDb();
+}
+
+bool ConnectionDatabase::isOpen() const
+{
+    return d->db != nullptr;
+}
+
+QString ConnectionDatabase::fileName() const
+{
+    return d->file;
+}
+
+QString ConnectionDatabase::lastError() const
+{
+    return d->error;
+}
+
+QString ConnectionDatabase::keptAsideFile() const
+{
+    return d->keptAside;
+}
+
+int ConnectionDatabase::insert(const TConnectionRecord &record)
+{
+    if (!d->db)
+        return 0;
+    try {
+        SQLite::Transaction transaction(*d->db);
+        Prepared st = d->use(dbschema::insertSql(false));
+        dbschema::bindRecord(*st, record, false);
+        st->exec();
+        const int id = int(d->db->getLastInsertRowid());
+        transaction.commit();
+        return id;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return 0;
+    }
+}
+
+bool ConnectionDatabase::update(const TConnectionRecord &record)
+{
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db);
+        Prepared st = d->use(updateSql());
+        dbschema::bindRecord(*st, record, false);
+        st->bind(kFieldCount, int32_t(record.id));
+        const bool found = st->exec() > 0;
+        transaction.commit();
+        return found;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool ConnectionDatabase::remove(int id)
+{
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db);
+        Prepared st = d->use("DELETE FROM \"WirepennyDB\" WHERE \"ID\" = ?");
+        st->bind(1, int32_t(id));
+        const bool found = st->exec() > 0;
+        transaction.commit();
+        return found;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+std::optional<TConnectionRecord> ConnectionDatabase::locate(int id) const
+{
+    if (!d->db)
+        return std::nullopt;
+    try {
+        Prepared st = d->use(std::string("SELECT ") + dbschema::columnList() +
+                             " FROM \"WirepennyDB\" WHERE \"ID\" = ?");
+        st->bind(1, int32_t(id));
+        if (st->executeStep())
+            return dbschema::readRecord(*st);
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+int ConnectionDatabase::idOfTimestamp(TDateTime timestamp) const
+{
+    if (!d->db)
+        return 0;
+    try {
+        // Searched from the newest record: the caller has just written it.
+        Prepared st = d->use("SELECT \"ID\" FROM \"WirepennyDB\" WHERE "
+                             "\"Timestamp\" = ? ORDER BY \"ID\" DESC LIMIT 1");
+        st->bind(1, timestamp);
+        if (st->executeStep())
+            return st->getColumn(0).getInt();
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    return 0;
+}
+
+int ConnectionDatabase::count() const
+{
+    if (!d->db)
+        return 0;
+    try {
+        Prepared st = d->use("SELECT count(*) FROM \"WirepennyDB\"");
+        st->executeStep();
+        return st->getColumn(0).getInt();
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return 0;
+    }
+}
+
+namespace {
+template <typename T>
+T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay, TDateTime toDay)
+{
+    if (!d.db)
+        return T(0);
+    try {
+        Prepared st = d.use(sql);
+        st->bind(1, DayStartBound(fromDay));
+        st->bind(2, DayEndBound(toDay));
+        if (!st->executeStep())
+            return T(0);
+        if constexpr (std::is_same_v<T, qint64>)
+            return qint64(st->getColumn(0).getInt64());
+        else
+            return st->getColumn(0).getDouble();
+    } catch (const std::exception &e) {
+        d.error = QString::fromUtf8(e.what());
+        return T(0);
+    }
+}
+} // namespace
+
+double ConnectionDatabase::SumCostMA(TDateTime fromDay, TDateTime toDay) const
+{
+    static const std::string sql = rangeSql("total(" + dbschema::numeric("CostMA") + ")");
+    return periodSum<double>(*d, sql, fromDay, toDay);
+}
+
+double ConnectionDatabase::SumDuration(TDateTime fromDay, TDateTime toDay) const
+{
+    static const std::string sql = rangeSql("total(" + dbschema::numeric("Durata") + ")");
+    return periodSum<double>(*d, sql, fromDay, toDay);
+}
+
+qint64 ConnectionDatabase::SumTraffic(TDateTime fromDay, TDateTime toDay) const
+{
+    static const std::string sql = rangeSql("sum(" + dbschema::numeric("Trafic total") + ")");
+    return periodSum<qint64>(*d, sql, fromDay, toDay);
+}
+
+double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const
+{
+    static const std::string sql = rangeSql("total(max(" + dbschema::numeric("Durata") + ", 0))");
+    return periodSum<double>(*d, sql, fromDay, toDay);
+}
+
+QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter) const
+{
+    QList<TConnectionRecord> out;
+    if (!d->db)
+        return out;
+    std::string where;
+    auto add = [&](const char *condition) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += condition;
+    };
+    if (!filter.user.isEmpty())
+        add("wp_starts_with(\"User\", ?)");
+    if (!filter.connection.isEmpty())
+        add("wp_starts_with(\"Conexiune\", ?)");
+    if (filter.byPeriod)
+        add("\"Moment conectare\" >= ? AND \"Moment conectare\" < ?");
+    try {
+        Prepared st = d->use(std::string("SELECT ") + dbschema::columnList() +
+                             " FROM \"WirepennyDB\"" + where + " ORDER BY \"ID\"");
+        int i = 1;
+        if (!filter.user.isEmpty())
+            st->bind(i++, filter.user.toStdString());
+        if (!filter.connection.isEmpty())
+            st->bind(i++, filter.connection.toStdString());
+        if (filter.byPeriod) {
+            st->bind(i++, DayStartBound(filter.fromDay));
+            st->bind(i++, DayEndBound(filter.toDay));
+        }
+        while (st->executeStep())
+            out.append(dbschema::readRecord(*st));
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+void ConnectionDatabase::forEachInPeriod(TDateTime fromDay, TDateTime toDay,
+                                         const std::function<void(const PeriodRow &)> &visit) const
+{
+    if (!d->db)
+        return;
+    static const std::string sql =
+        rangeSql(dbschema::numeric("Moment conectare") + ", " + dbschema::numeric("CostMC") + ", " +
+                 dbschema::numeric("CostMA") + ", " + dbschema::numeric("Durata") + ", " +
+                 dbschema::numeric("Trafic total") + ", \"Moneda calcul\", \"Moneda afisare\", " +
+                 dbschema::numeric("ZecimaleMC") + ", " + dbschema::numeric("ZecimaleMA")) +
+        " ORDER BY \"ID\"";
+    try {
+        Prepared st = d->use(sql);
+        st->bind(1, DayStartBound(fromDay));
+        st->bind(2, DayEndBound(toDay));
+        PeriodRow row;
+        while (st->executeStep()) {
+            row.momentConectare = st->getColumn(0).getDouble();
+            row.costMC = st->getColumn(1).getDouble();
+            row.costMA = st->getColumn(2).getDouble();
+            row.durata = st->getColumn(3).getDouble();
+            row.traficTotal = st->getColumn(4).getInt64();
+            row.monedaCalcul = QString::fromUtf8(st->getColumn(5).getText(""));
+            row.monedaAfisare = QString::fromUtf8(st->getColumn(6).getText(""));
+            row.zecimaleMC = st->getColumn(7).getInt();
+            row.zecimaleMA = st->getColumn(8).getInt();
+            visit(row);
+        }
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+}

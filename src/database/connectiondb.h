@@ -1,0 +1,104 @@
+#pragma once
+
+#include "database/connectionrecord.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// How opening the connection table ended.
+enum class DbOpenResult {
+    Opened,   // sound, or created empty
+    Repaired, // damaged; every readable record was saved into a fresh table
+    Depleted, // damaged beyond repair; an empty table replaced it (the old file kept aside)
+    Failed,   // the table stays closed; the program cannot go on
+};
+
+// The list filter of the database window. Text conditions are case-insensitive prefixes.
+struct RecordFilter {
+    QString user;
+    QString connection;
+    bool byPeriod = false;
+    TDateTime fromDay = 0; // from the start of this day
+    TDateTime toDay = 0;   // to the end of this day (23:59:59.999)
+};
+
+// What the period statistics read of one record.
+struct PeriodRow {
+    TDateTime momentConectare = 0;
+    double costMC = 0;
+    double costMA = 0;
+    TDateTime durata = 0;
+    qint64 traficTotal = 0;
+    QString monedaCalcul;
+    QString monedaAfisare;
+    int zecimaleMC = 0;
+    int zecimaleMA = 0;
+};
+
+// The table "WirepennyDB" of every metered connection, in an SQLite file. One object is shared by
+// the database window, the statistics, the record writer and the cost engine. Errors of the
+// engine are caught here: the operation returns its failure value and lastError() tells why.
+class ConnectionDatabase {
+public:
+    // An empty name means Paths::databaseFile().
+    explicit ConnectionDatabase(const QString &file = QString());
+    ~ConnectionDatabase();
+    ConnectionDatabase(const ConnectionDatabase &) = delete;
+    ConnectionDatabase &operator=(const ConnectionDatabase &) = delete;
+
+    // Creates, checks, repairs and opens the table, telling the user about damage with message
+    // boxes. After Failed the table is closed and the caller ends the program.
+    DbOpenResult open();
+    void close();
+    bool isOpen() const;
+    QString fileName() const;
+    QString lastError() const;
+    // Where the last damaged file was moved to; empty when none was.
+    QString keptAsideFile() const;
+
+    // Each write is one durable transaction.
+    int insert(const TConnectionRecord &record);  // the new "ID"; 0 on failure
+    bool update(const TConnectionRecord &record); // the record whose "ID" is record.id
+    bool remove(int id);
+    std::optional<TConnectionRecord> locate(int id) const;
+    int idOfTimestamp(TDateTime timestamp) const; // the newest such record; 0 when none
+    int count() const;
+
+    // Period sums over the records whose "Moment conectare" lies from the start of fromDay to the
+    // end of toDay; values that are not numbers count as 0.
+    double SumCostMA(TDateTime fromDay, TDateTime toDay) const;
+    double SumDuration(TDateTime fromDay, TDateTime toDay) const;
+    qint64 SumTraffic(TDateTime fromDay, TDateTime toDay) const;
+    double SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const;
+
+    // Records in insertion order.
+    QList<TConnectionRecord> records(const RecordFilter &filter) const;
+    void forEachInPeriod(TDateTime fromDay, TDateTime toDay,
+                         const std::function<void(const PeriodRow &)> &visit) const;
+
+    // One compressed file holding the table; the result is told with a message box.
+    bool backup(const QString &file);
+    // Checks the file first; a bad or foreign file leaves the current table as it was.
+    bool restore(const QString &file);
+
+    // The full integrity check runs after open() in the background; this waits for it and tells
+    // whether it found damage (the next open() repairs it).
+    bool backgroundCheckFoundDamage();
+
+    struct Impl; // internal state, defined in dbimpl.h
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// The process-wide table, owned by whoever opened it (the database window); null until then.
+void SetSharedDatabase(ConnectionDatabase *database);
+ConnectionDatabase *SharedDatabase();
+
+// The moments that bound a day for the period queries: the start of the day and the first
+// moment after 23:59:59.999 (both taken to the millisecond).
+TDateTime DayStartBound(TDateTime day);
+TDateTime DayEndBound(TDateTime day);

@@ -1,0 +1,317 @@
+#include "common/messagebox.h"
+#include "database/dbimpl.h"
+#include "database/dbtexts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Transaction.h>
+
+// Opening: create when missing, check, salvage what can be read, or start over with an empty
+// table while keeping the damaged file aside.
+
+namespace {
+
+// A failure that is not damage of the file: the table stays closed.
+struct InitError {
+    QString message;
+};
+
+const char *const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+void removeWithCompanions(const QString &file)
+{
+    QFile::remove(file);
+    for (const char *suffix : kCompanions)
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+std::unique_ptr<SQLite::Database> createFresh(const QString &file)
+{
+    auto db = std::make_unique<SQLite::Database>(
+        dbschema::openFile(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE));
+    dbschema::migrate(*db);
+    return db;
+}
+
+// Moves the file and its journal beside it under a dated name; returns the new name.
+QString keepAside(const QString &file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = file + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(file, target))
+        return {};
+    QFile::rename(file + QStringLiteral("-wal"), target + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    return target;
+}
+
+int highestId(SQLite::Database &db)
+{
+    for (const char *sql : {"SELECT seq FROM sqlite_sequence WHERE name = 'WirepennyDB'",
+                            "SELECT max(\"ID\") FROM \"WirepennyDB\""}) {
+        try {
+            SQLite::Statement st(db, sql);
+            if (st.executeStep())
+                return st.getColumn(0).getInt();
+        } catch (const SQLite::Exception &) {
+        }
+    }
+    return -1;
+}
+
+struct Salvage {
+    int saved = 0;
+    bool tableRead = false; // at least one full or partial walk of the table worked
+};
+
+// Copies every record that can still be read from `src` into a fresh file `dest`, keeping the
+// "ID"s. A walk in "ID" order stops at the first damaged page; the rest is reached by probing
+// the following "ID"s one by one until a walk can start again.
+Salvage salvageInto(SQLite::Database &src, const QString &dest)
+{
+    Salvage result;
+    const int maxId = highestId(src);
+    removeWithCompanions(dest);
+    auto out = createFresh(dest);
+    SQLite::Transaction transaction(*out);
+    SQLite::Statement insert(*out, dbschema::insertSql(true));
+    auto copy = [&](SQLite::Statement &st) {
+        insert.reset();
+        insert.clearBindings();
+        dbschema::bindRecord(insert, dbschema::readRecord(st), true);
+        insert.exec();
+        ++result.saved;
+    };
+    const std::string select =
+        std::string("SELECT ") + dbschema::columnList() + " FROM \"WirepennyDB\" WHERE \"ID\" ";
+    int position = 0;
+    while (true) {
+        int last = position;
+        try {
+            SQLite::Statement walk(src, select + "> ? ORDER BY \"ID\"");
+            walk.bind(1, int32_t(position));
+            while (walk.executeStep()) {
+                last = walk.getColumn(0).getInt();
+                copy(walk);
+            }
+            result.tableRead = true;
+            break;
+        } catch (const SQLite::Exception &) {
+            if (last > position)
+                result.tableRead = true;
+        }
+        position = last;
+        bool found = false;
+        while (!found && position < maxId) {
+            ++position;
+            try {
+                SQLite::Statement probe(src, select + "= ?");
+                probe.bind(1, int32_t(position));
+                if (probe.executeStep()) {
+                    copy(probe);
+                    found = true;
+                }
+            } catch (const SQLite::Exception &) {
+            }
+        }
+        if (!found)
+            break;
+    }
+    // New records never take the number of a lost one.
+    SQLite::Statement seq(*out, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = "
+                                "'WirepennyDB'");
+    seq.bind(1, int32_t(qMax(maxId, position)));
+    seq.exec();
+    transaction.commit();
+    return result;
+}
+
+enum class Verdict { Sound, Damaged, Unrepairable };
+
+} // namespace
+
+DbOpenResult ConnectionDatabase::open()
+{
+    close();
+    d->error.clear();
+    d->keptAside.clear();
+    const QString file = d->file;
+
+    auto fail = [&](const QString &message) {
+        d->closeDb();
+        d->error = message;
+        MsgError(DbText("ID_DB_ERROR_ON_DB_INIT").replace(QLatin1String("%s"), message));
+        return DbOpenResult::Failed;
+    };
+
+    try {
+        if (!QFileInfo::exists(file)) {
+            const QString folder = QFileInfo(file).absolutePath();
+            if (!QDir().mkpath(folder))
+                return fail(QStringLiteral("Cannot create the folder %1").arg(folder));
+            // A journal without its database belongs to nothing.
+            removeWithCompanions(file);
+            d->db = createFresh(file);
+            d->statements.clear();
+            return DbOpenResult::Opened;
+        }
+
+        // Step 1: can the file be read as ours at all?
+        Verdict verdict = Verdict::Sound;
+        std::unique_ptr<SQLite::Database> db;
+        try {
+            db = std::make_unique<SQLite::Database>(
+                dbschema::openFile(file, SQLite::OPEN_READWRITE));
+            switch (dbschema::inspect(*db)) {
+            case dbschema::Shape::Newer:
+                return fail(QStringLiteral("The database was written by a newer version of "
+                                           "Wirepenny."));
+            case dbschema::Shape::Foreign:
+                verdict = Verdict::Unrepairable;
+                break;
+            case dbschema::Shape::Empty:
+            case dbschema::Shape::Ours:
+                break;
+            }
+        } catch (const SQLite::Exception &e) {
+            if (!dbschema::isDamage(e.getErrorCode()))
+                throw;
+            verdict = Verdict::Unrepairable;
+        }
+
+        // Step 2: the quick check reads every page; the full check follows in the background
+        // and leaves a marker when it finds damage.
+        if (verdict == Verdict::Sound && QFileInfo::exists(d->repairMarker()))
+            verdict = Verdict::Damaged;
+        if (verdict == Verdict::Sound) {
+            try {
+                if (!dbschema::checkIntegrity(*db, true).isEmpty())
+                    verdict = Verdict::Damaged;
+            } catch (const SQLite::Exception &e) {
+                if (!dbschema::isDamage(e.getErrorCode()))
+                    throw;
+                verdict = Verdict::Damaged;
+            }
+        }
+
+        // Step 3: salvage into a fresh table.
+        if (verdict == Verdict::Damaged) {
+            const QString fresh = file + QStringLiteral(".salvage");
+            Salvage salvage;
+            try {
+                salvage = salvageInto(*db, fresh);
+            } catch (const SQLite::Exception &e) {
+                if (!dbschema::isDamage(e.getErrorCode()))
+                    throw;
+            }
+            db.reset();
+            QFile::remove(d->repairMarker());
+            if (salvage.tableRead || salvage.saved > 0) {
+                d->keptAside = keepAside(file);
+                if (d->keptAside.isEmpty() || !QFile::rename(fresh, file))
+                    return fail(QStringLiteral("Cannot replace %1").arg(file));
+                MsgWarning(DbText("ID_DB_REPAIRED_OK"));
+                d->db = std::make_unique<SQLite::Database>(
+                    dbschema::openFile(file, SQLite::OPEN_READWRITE));
+                d->statements.clear();
+                return DbOpenResult::Repaired;
+            }
+            removeWithCompanions(fresh);
+            verdict = Verdict::Unrepairable;
+        }
+
+        // Step 4: nothing to save: keep the file aside and start with an empty table.
+        if (verdict == Verdict::Unrepairable) {
+            db.reset();
+            QFile::remove(d->repairMarker());
+            MsgError(DbText("ID_DB_REPAIRED_FAILED"));
+            d->keptAside = keepAside(file);
+            try {
+                if (d->keptAside.isEmpty())
+                    throw InitError{QStringLiteral("Cannot move %1 aside").arg(file)};
+                removeWithCompanions(file);
+                d->db = createFresh(file);
+            } catch (...) {
+                d->closeDb();
+                d->error = QStringLiteral("Cannot write an empty database");
+                MsgError(DbText("ID_DB_ERROR_RESTORING"));
+                return DbOpenResult::Failed;
+            }
+            d->statements.clear();
+            MsgInfo(DbText("ID_DB_DEPLETED"));
+            return DbOpenResult::Depleted;
+        }
+
+        QFile::remove(d->repairMarker());
+        dbschema::migrate(*db);
+        d->db = std::move(db);
+        d->statements.clear();
+        d->startBackgroundCheck();
+        return DbOpenResult::Opened;
+    } catch (const InitError &e) {
+        return fail(e.message);
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void ConnectionDatabase::Impl::startBackgroundCheck()
+{
+    const QString path = file;
+    const QString marker = repairMarker();
+    auto control = std::make_shared<CheckControl>();
+    checkControl = control;
+    backgroundCheck = std::async(std::launch::async, [path, marker, control] {
+        bool damaged = false;
+        try {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, 5000);
+            {
+                std::lock_guard lock(control->mutex);
+                if (control->cancelled)
+                    return false;
+                control->handle = db.getHandle();
+            }
+            damaged = !dbschema::checkIntegrity(db, false).isEmpty();
+        } catch (const SQLite::Exception &e) {
+            damaged = dbschema::isDamage(e.getErrorCode());
+        }
+        {
+            std::lock_guard lock(control->mutex);
+            control->handle = nullptr;
+            if (control->cancelled)
+                return false;
+        }
+        if (damaged) {
+            QFile f(marker);
+            f.open(QIODevice::WriteOnly);
+        }
+        return damaged;
+    });
+}
+
+void ConnectionDatabase::Impl::finishBackgroundCheck(bool interrupt)
+{
+    if (!backgroundCheck.valid())
+        return;
+    if (interrupt && checkControl) {
+        std::lock_guard lock(checkControl->mutex);
+        checkControl->cancelled = true;
+        if (checkControl->handle)
+            sqlite3_interrupt(checkControl->handle);
+    }
+    backgroundCheck.get();
+    checkControl.reset();
+}
+
+bool ConnectionDatabase::backgroundCheckFoundDamage()
+{
+    if (!d->backgroundCheck.valid())
+        return false;
+    const bool damaged = d->backgroundCheck.get();
+    d->checkControl.reset();
+    return damaged;
+}

@@ -1,0 +1,314 @@
+#include "database/dbschema.h"
+
+#include <QStringList>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+// clang-format off
+const std::array<FieldDef, kFieldCount> kConnectionFields = {{
+    {"ID", FieldType::Int32, 0},
+    {"User", FieldType::Text, 50},
+    {"Conexiune", FieldType::Text, 50},
+    {"Viteza conectare", FieldType::Int64, 0},
+    {"Moment conectare", FieldType::DateTime, 0},
+    {"Moment deconectare", FieldType::DateTime, 0},
+    {"Durata", FieldType::DateTime, 0},
+    {"Fisier tarif", FieldType::Text, 50},
+    {"Impulsuri", FieldType::Int32, 0},
+    {"CostMC", FieldType::Double, 0},
+    {"CostMA", FieldType::Double, 0},
+    {"Moneda calcul", FieldType::Text, 50},
+    {"Moneda afisare", FieldType::Text, 50},
+    {"ZecimaleMC", FieldType::Int32, 0},
+    {"ZecimaleMA", FieldType::Int32, 0},
+    {"Viteza medie", FieldType::Int64, 0},
+    {"Viteza maxima", FieldType::Int64, 0},
+    {"Viteza medie send", FieldType::Int64, 0},
+    {"Viteza maxima send", FieldType::Int64, 0},
+    {"Viteza medie receive", FieldType::Int64, 0},
+    {"Viteza maxima receive", FieldType::Int64, 0},
+    {"Bytes primiti", FieldType::Int64, 0},
+    {"Bytes transmisi", FieldType::Int64, 0},
+    {"Trafic total", FieldType::Int64, 0},
+    {"IP client", FieldType::Text, 25},
+    {"IP server", FieldType::Text, 25},
+    {"Motiv deconectare", FieldType::Int32, 0},
+    {"Comentarii", FieldType::Text, 50},
+    {"Tag", FieldType::Int32, 0},
+    {"Timestamp", FieldType::DateTime, 0},
+}};
+// clang-format on
+
+namespace dbschema {
+
+namespace {
+
+std::string quoted(const char *name)
+{
+    return std::string("\"") + name + "\"";
+}
+
+std::string columnType(const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::Int32:
+        return "INTEGER";
+    case FieldType::Int64:
+        return "BIGINT";
+    case FieldType::Double:
+        return "DOUBLE";
+    case FieldType::DateTime:
+        // Days since 1899-12-30 as a double, so period sums are plain range queries.
+        return "DATETIME";
+    case FieldType::Text:
+        return "VARCHAR(" + std::to_string(f.width) + ")";
+    }
+    return {};
+}
+
+std::string createTableSql()
+{
+    std::string sql = "CREATE TABLE \"WirepennyDB\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (std::size_t i = 1; i < kConnectionFields.size(); ++i)
+        sql += ", " + quoted(kConnectionFields[i].name) + " " + columnType(kConnectionFields[i]);
+    return sql + ")";
+}
+
+// Case-insensitive prefix test for the list filter; the typed text is a parameter, never a
+// pattern, so quotes, "%" and "*" are plain characters.
+void startsWithFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *value = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *prefix = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!prefix) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const QString v = QString::fromUtf8(value ? value : "");
+    sqlite3_result_int(ctx, v.startsWith(QString::fromUtf8(prefix), Qt::CaseInsensitive) ? 1 : 0);
+}
+
+bool hasTable(SQLite::Database &db, const char *name)
+{
+    SQLite::Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    st.bind(1, name);
+    return st.executeStep();
+}
+
+} // namespace
+
+SQLite::Database openFile(const QString &file, int flags)
+{
+    SQLite::Database db(file.toStdString(), flags, 5000);
+    configure(db);
+    return db;
+}
+
+void configure(SQLite::Database &db)
+{
+    if (!(sqlite3_db_readonly(db.getHandle(), "main") == 1)) {
+        // WAL keeps every committed transaction through a crash of the program; FULL makes the
+        // commit survive a crash of the machine as well.
+        SQLite::Statement wal(db, "PRAGMA journal_mode = WAL");
+        wal.executeStep();
+        db.exec("PRAGMA synchronous = FULL");
+    }
+    db.createFunction("wp_starts_with", 2, true, nullptr, &startsWithFunction);
+}
+
+int storedVersion(SQLite::Database &db)
+{
+    if (!hasTable(db, "WirepennyMeta"))
+        return 0;
+    SQLite::Statement st(db, "SELECT \"Value\" FROM \"WirepennyMeta\" WHERE \"Name\" = ?");
+    st.bind(1, "SchemaVersion");
+    return st.executeStep() ? st.getColumn(0).getInt() : 0;
+}
+
+Shape inspect(SQLite::Database &db)
+{
+    SQLite::Statement tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+    tables.executeStep();
+    if (tables.getColumn(0).getInt() == 0)
+        return Shape::Empty;
+    if (!hasTable(db, "WirepennyDB"))
+        return Shape::Foreign;
+    QStringList present;
+    SQLite::Statement info(db, "SELECT name FROM pragma_table_info('WirepennyDB')");
+    while (info.executeStep())
+        present.append(QString::fromUtf8(info.getColumn(0).getText()));
+    for (const FieldDef &f : kConnectionFields) {
+        if (!present.contains(QString::fromUtf8(f.name)))
+            return Shape::Foreign;
+    }
+    return storedVersion(db) > kSchemaVersion ? Shape::Newer : Shape::Ours;
+}
+
+void migrate(SQLite::Database &db)
+{
+    const int from = storedVersion(db);
+    if (from == kSchemaVersion)
+        return;
+    SQLite::Transaction transaction(db);
+    if (from < 1) {
+        if (!hasTable(db, "WirepennyDB"))
+            db.exec(createTableSql());
+        db.exec("CREATE INDEX IF NOT EXISTS \"WirepennyDB_Moment_conectare\" ON \"WirepennyDB\" "
+                "(\"Moment conectare\")");
+        db.exec("CREATE TABLE IF NOT EXISTS \"WirepennyMeta\" (\"Name\" TEXT PRIMARY KEY, "
+                "\"Value\" INTEGER)");
+    }
+    // Later versions add their steps here: if (from < 2) { ... }
+    SQLite::Statement version(
+        db, "INSERT OR REPLACE INTO \"WirepennyMeta\" (\"Name\", \"Value\") VALUES (?, ?)");
+    version.bind(1, "SchemaVersion");
+    version.bind(2, kSchemaVersion);
+    version.exec();
+    transaction.commit();
+}
+
+QString checkIntegrity(SQLite::Database &db, bool quick)
+{
+    SQLite::Statement st(db, quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)");
+    if (!st.executeStep())
+        return QStringLiteral("integrity check gave no answer");
+    const QString answer = QString::fromUtf8(st.getColumn(0).getText());
+    return answer == QLatin1String("ok") ? QString() : answer;
+}
+
+const char *columnList()
+{
+    static const std::string list = [] {
+        std::string s;
+        for (const FieldDef &f : kConnectionFields)
+            s += (s.empty() ? "" : ", ") + quoted(f.name);
+        return s;
+    }();
+    return list.c_str();
+}
+
+std::string insertSql(bool withId)
+{
+    std::string names;
+    std::string marks;
+    for (std::size_t i = withId ? 0 : 1; i < kConnectionFields.size(); ++i) {
+        names += (names.empty() ? "" : ", ") + quoted(kConnectionFields[i].name);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO \"WirepennyDB\" (" + names + ") VALUES (" + marks + ")";
+}
+
+void bindRecord(SQLite::Statement &st, const TConnectionRecord &r, bool withId)
+{
+    int i = 1;
+    auto text = [&](const QString &s, int width) { st.bind(i++, s.left(width).toStdString()); };
+    auto i32 = [&](int v) { st.bind(i++, int32_t(v)); };
+    auto i64 = [&](qint64 v) { st.bind(i++, int64_t(v)); };
+    auto real = [&](double v) { st.bind(i++, v); };
+    if (withId)
+        i32(r.id);
+    text(r.user, 50);
+    text(r.conexiune, 50);
+    i64(r.vitezaConectare);
+    real(r.momentConectare);
+    real(r.momentDeconectare);
+    real(r.durata);
+    text(r.fisierTarif, 50);
+    i32(r.impulsuri);
+    real(r.costMC);
+    real(r.costMA);
+    text(r.monedaCalcul, 50);
+    text(r.monedaAfisare, 50);
+    i32(r.zecimaleMC);
+    i32(r.zecimaleMA);
+    i64(r.vitezaMedie);
+    i64(r.vitezaMaxima);
+    i64(r.vitezaMedieSend);
+    i64(r.vitezaMaximaSend);
+    i64(r.vitezaMedieReceive);
+    i64(r.vitezaMaximaReceive);
+    i64(r.bytesPrimiti);
+    i64(r.bytesTransmisi);
+    i64(r.traficTotal);
+    text(r.ipClient, 25);
+    text(r.ipServer, 25);
+    i32(r.motivDeconectare);
+    text(r.comentarii, 50);
+    i32(r.tag);
+    real(r.timestamp);
+}
+
+namespace {
+// Numbers stored as text that the engine could not convert (and blobs) read as 0.
+bool isNumber(const SQLite::Column &c)
+{
+    return c.isInteger() || c.isFloat();
+}
+} // namespace
+
+TConnectionRecord readRecord(SQLite::Statement &st, int first)
+{
+    int i = first;
+    TConnectionRecord r;
+    auto text = [&] {
+        const SQLite::Column c = st.getColumn(i++);
+        return c.isBlob() ? QString() : QString::fromUtf8(c.getText(""));
+    };
+    auto i32 = [&] {
+        const SQLite::Column c = st.getColumn(i++);
+        return isNumber(c) ? int(c.getInt64()) : 0;
+    };
+    auto i64 = [&] {
+        const SQLite::Column c = st.getColumn(i++);
+        return isNumber(c) ? qint64(c.getInt64()) : qint64(0);
+    };
+    auto real = [&] {
+        const SQLite::Column c = st.getColumn(i++);
+        return isNumber(c) ? c.getDouble() : 0.0;
+    };
+    r.id = i32();
+    r.user = text();
+    r.conexiune = text();
+    r.vitezaConectare = i64();
+    r.momentConectare = real();
+    r.momentDeconectare = real();
+    r.durata = real();
+    r.fisierTarif = text();
+    r.impulsuri = i32();
+    r.costMC = real();
+    r.costMA = real();
+    r.monedaCalcul = text();
+    r.monedaAfisare = text();
+    r.zecimaleMC = i32();
+    r.zecimaleMA = i32();
+    r.vitezaMedie = i64();
+    r.vitezaMaxima = i64();
+    r.vitezaMedieSend = i64();
+    r.vitezaMaximaSend = i64();
+    r.vitezaMedieReceive = i64();
+    r.vitezaMaximaReceive = i64();
+    r.bytesPrimiti = i64();
+    r.bytesTransmisi = i64();
+    r.traficTotal = i64();
+    r.ipClient = text();
+    r.ipServer = text();
+    r.motivDeconectare = i32();
+    r.comentarii = text();
+    r.tag = i32();
+    r.timestamp = real();
+    return r;
+}
+
+bool isDamage(int errorCode)
+{
+    const int primary = errorCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+std::string numeric(const char *column)
+{
+    const std::string c = quoted(column);
+    return "(CASE WHEN typeof(" + c + ") IN ('integer', 'real') THEN " + c + " ELSE 0 END)";
+}
+
+} // namespace dbschema

@@ -1,0 +1,39 @@
+#include "database/dbtexts.h"
+
+#include "common/langtext.h"
+
+namespace {
+const LangTable &table()
+{
+    // clang-format off
+    static const LangTable t("ConnectionDatabase", {
+        {"ID_DB_REPAIRED_OK", "The database was corrupted so it has been repaired!",
+         "Baza de date era corupta asa ca a fost reparata!"},
+        {"ID_DB_REPAIRED_FAILED", "The database is corrupted and it cannot be repaired!",
+         "Baza de date este corupta si nu poate fi reparata!"},
+        {"ID_DB_DEPLETED", "The database has been depleted!", "Baza de date a fost golita!"},
+        {"ID_DB_ERROR_RESTORING",
+         "Error on restoring the database!\\n\\nPlease uninstall Wirepenny (also deleting the "
+         "database)\\nand reinstall!",
+         "Eroare la refacerea bazei de date!\\n\\nVa rugam dezinstalati Wirepenny (stergand si "
+         "baza de date)\\nsi reinstalati-l!"},
+        {"ID_DB_ERROR_ON_DB_INIT",
+         "Error on DB initialization:\\n%s\\n\\nTry to reinstall Wirepenny. If problem persists, "
+         "email to the author!\\n\\nThe execution cannot continue.",
+         "Eroare la initializarea bazei de date:\\n%s\\n\\nIncercati sa reinstalati Wirepenny. "
+         "Daca problema persista, scrieti autorului!\\n\\nExecutia nu poate continua."},
+        {"ID_BACKUP", "Wirepenny Back-up", "Copie de siguranta Wirepenny"},
+        {"ID_BACKUP_OK", "Back-up succeded!", "Copia de siguranta a reusit!"},
+        {"ID_BACKUP_FAILED", "Back-up failed!", "Copia de siguranta a esuat!"},
+        {"ID_RESTORE_OK", "Restore succeded!", "Restaurarea a reusit!"},
+        {"ID_RESTORE_FAILED", "Restore failed!", "Restaurarea a esuat!"},
+    });
+    // clang-format on
+    return t;
+}
+} // namespace
+
+QString DbText(const char *id)
+{
+    return table().text(id);
+}
