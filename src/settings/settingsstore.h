@@ -51,7 +51,7 @@ public:
     void SetControlHost(OptionControlHost *host) { m_host = host; }
     OptionControlHost *ControlHost() const { return m_host; }
     // Values into the bound controls; a control that fails is brought to the front, the walk
-    // goes on.
+    // goes on. The password ("Parola") is never bound: its box stays the window's business.
     void WriteToControls();
     // Values out of the controls. On the first value that does not convert: sets the
     // invalid-input flag, warns ID_INVALID, focuses the control and stops. True when all read.
