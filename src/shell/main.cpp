@@ -1,10 +1,36 @@
+#include "shell/application.h"
+#include "shell/commandline.h"
+#include "shell/instancechannel.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = CommandLine::parse(arguments);
+
+    // A second instance shows nothing, needs no display and ends with status 0: it only
+    // forwards a dial request.
+    const QString windowClass = QStringLiteral("TWirepennyMF");
+    if (InstanceChannel::isRunning(windowClass, 500)) {
+        if (commandLine.action == CommandLine::Action::Dial)
+            InstanceChannel::send(windowClass, {WM_DIAL_CONNECTION, commandLine.index});
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Wirepenny"));
-    label.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Wirepenny"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Wirepenny"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("wirepenny"));
+    // The program lives in the tray: hiding the last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    WirepennyApp wirepenny(commandLine);
+    const int status = wirepenny.start();
+    if (status != WirepennyApp::Continue)
+        return status;
+    return QApplication::exec();
 }

@@ -1,0 +1,323 @@
+#include "shell/application.h"
+
+#include "common/clock.h"
+#include "common/langtext.h"
+#include "common/messagebox.h"
+#include "common/paths.h"
+#include "database/invoicing.h"
+#include "shell/displayrules.h"
+#include "shell/instancechannel.h"
+#include "shell/mainform.h"
+#include "shell/shellcommands.h"
+#include "shell/shelloptions.h"
+#include "shell/shelltexts.h"
+#include "shell/shelltray.h"
+#include "shell/termsignal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QSessionManager>
+#include <QTimer>
+
+namespace {
+const QString kWindowClass = QStringLiteral("TWirepennyMF");
+
+QString zeroMoney()
+{
+    // Seam: the display statistics give the decimals and currency once they land.
+    return QLocale().toString(0.0, 'f', 2);
+}
+} // namespace
+
+WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *connections)
+    : m_commandLine(commandLine), m_connections(connections ? *connections : m_noConnections),
+      m_exit(m_connections)
+{
+    m_exit.saveOptions = [] { ShellOptions::instance().save(); };
+    // Seam: the database window closes the table here once it lands.
+    m_exit.closeDatabase = [] {};
+}
+
+WirepennyApp::~WirepennyApp() = default;
+
+int WirepennyApp::start()
+{
+    m_channel = std::make_unique<InstanceChannel>(kWindowClass);
+    if (!m_channel->listen()) {
+        // Another instance came up meanwhile: behave as a second instance.
+        if (m_commandLine.action == CommandLine::Action::Dial)
+            InstanceChannel::send(kWindowClass, {WM_DIAL_CONNECTION, m_commandLine.index});
+        return 0;
+    }
+    connect(m_channel.get(), &InstanceChannel::dialRequested, this, &WirepennyApp::dialRequest);
+    connect(m_channel.get(), &InstanceChannel::closeRequested, this, &WirepennyApp::closeRequest);
+    return startWithoutChannel();
+}
+
+int WirepennyApp::startWithoutChannel()
+{
+    // Seam: the tariff piece copies the shipped plans into an empty plan folder here.
+    createResidentWindows();
+    if (!runStartupRoutine())
+        return 0;
+    if (m_showMainOnStart) {
+        m_main->show();
+        displayTick();
+    }
+    return Continue;
+}
+
+void WirepennyApp::createResidentWindows()
+{
+    // The main window first; the others follow in their fixed order as they come to exist:
+    // online status, options (loads the options and applies the stored language), dialing
+    // window (loads the connection list), database, database options, programs launched on
+    // connect, reminder, reminder reached, password prompt, information popup, countdown,
+    // clock synchronizer.
+    m_main = std::make_unique<TWirepennyMF>();
+    m_commands = new ShellCommands(m_main.get(), m_main->menuBar(), m_connections);
+    m_main->setMainPopup(m_commands->mainPopup());
+    m_main->setGraphPopup(m_commands->graphPopup());
+    m_tray = new ShellTray(m_main.get(), m_commands->trayPopup());
+    wireCommands();
+
+    // The stored language, as the options window applies it.
+    switchLanguage(LanguageSwitch::stored() == Language::Romanian);
+
+    m_main->setCloseQuery([this] {
+        switch (m_exit.closeQuery()) {
+        case ExitRules::Outcome::Minimize:
+            minimizeCommand();
+            return false;
+        case ExitRules::Outcome::RefusedDialing:
+        case ExitRules::Outcome::Refused:
+            return false;
+        case ExitRules::Outcome::Close:
+            quit(0);
+            return true;
+        }
+        return false;
+    });
+    connect(m_main.get(), &TWirepennyMF::minimizeClicked, this, &WirepennyApp::minimizeCommand);
+    connect(m_main.get(), &TWirepennyMF::systemMinimized, this, [this] {
+        // The window manager's minimize: to the tray without a sound, where there is one.
+        if (ShellTray::available() && m_tray->isEnabled())
+            hideToTray();
+    });
+    connect(m_tray, &ShellTray::leftClicked, this, [this] {
+        if (mainHidden())
+            showFromTray();
+        else
+            minimizeCommand();
+    });
+    connect(m_tray, &ShellTray::middleClicked, this, [this] {
+        if (QAction *db = m_commands->action("acDB"); db->isEnabled())
+            db->trigger();
+    });
+
+    // The session manager's end of session and SIGTERM take the system-ending path.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager &) { systemEnding(); });
+    }
+    m_term = new TermSignal(this);
+    connect(m_term, &TermSignal::received, this, [this](int) { systemEnding(); });
+}
+
+void WirepennyApp::wireCommands()
+{
+    ShellCommands &c = *m_commands;
+    c.setHandler("acMinimizare", [this] { minimizeCommand(); });
+    c.setHandler("popShow", [this] { showFromTray(); });
+    c.setHandler("acIesire", [this] { exitCommand(); });
+    // Seam: Exit is disabled while the clock synchronizer sets the clock.
+    c.setEnabledRule("acIesire", [] { return true; });
+    c.setHandler("acLangEnglish", [this] { switchLanguage(false); });
+    c.setHandler("acLangRomana", [this] { switchLanguage(true); });
+    c.setHandler("acDeconectare", [this] {
+        if (m_connections.isOnline()) {
+            if (!ShellOptions::instance().getBool(QStringLiteral("ConfirmareLaDeconectare")) ||
+                AskQuestion(MainText("ID_SURE_YOU_WANT_TO_DISCONNECT"), true))
+                m_connections.hangUp();
+        } else if (m_connections.isDialing()) {
+            m_connections.cancelDialing();
+        }
+    });
+    c.onConnectChosen = [this](int i) {
+        if (m_connections.isOnline()) {
+            if (!AskWarning(MainText("ID_ONLINE_DISCONNECT"), false))
+                return;
+            m_connections.hangUp();
+        }
+        if (i >= 0 && i < m_connections.count())
+            m_connections.showDialWindow(i);
+    };
+    c.onGraphModeChosen = [this](int mode) {
+        ShellOptions::instance().set(QStringLiteral("GraphMain"), mode);
+        // Seam: while online the lines and the scale follow the mode (metering piece).
+    };
+    if (QFileInfo(Paths::editorProgram()).isExecutable())
+        c.setHandler("acEditorTarife", [] {
+            // Seam: OpenDocument of the shared helpers reports a failure once it lands.
+            QProcess::startDetached(Paths::editorProgram(), {});
+        });
+}
+
+bool WirepennyApp::runStartupRoutine()
+{
+    ShellOptions &opt = ShellOptions::instance();
+    // 1. Command line.
+    switch (m_commandLine.action) {
+    case CommandLine::Action::Reset:
+        // Seam: the option store resets and saves the options and the database options here.
+    case CommandLine::Action::DesktopAdd:
+    case CommandLine::Action::DesktopRemove:
+        // Seam: the connection registry creates or removes the desktop entries here.
+        m_quitRequested = true;
+        return false;
+    case CommandLine::Action::Dial: {
+        const int index = m_commandLine.index;
+        QTimer::singleShot(0, this, [this, index] { dialRequest(index); });
+        break;
+    }
+    case CommandLine::Action::None:
+        break;
+    }
+    // 2. Seam: without an open connection table the program ends here (database piece).
+    // 3. Start hidden in the tray unless this is the first run.
+    m_showMainOnStart = !opt.getBool(QStringLiteral("PornireTray")) ||
+                        opt.getBool(QStringLiteral("PornirePrimaData"));
+    // 4.-5. Tray set-up; seam: the password prompt ("PassOnRun") comes with the password piece.
+    // 6. Connect menus, statistics, offline display, display options, status text, tray on.
+    m_commands->rebuildConnectMenus();
+    m_main->resetDisplay(zeroMoney(), zeroMoney());
+    m_commands->setGraphMode(opt.getInt(QStringLiteral("GraphMain")));
+    m_main->setStatusText(
+        QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
+    m_tray->setEnabled(true);
+    // 7.-8. Seam: the modem check and the empty-list warning come with the dial-up layer.
+    // 9. Display tick, run once at once.
+    m_displayTimer = new QTimer(this);
+    m_displayTimer->setInterval(1000);
+    connect(m_displayTimer, &QTimer::timeout, this, &WirepennyApp::displayTick);
+    m_displayTimer->start();
+    displayTick();
+    // 10. Invoicing summary trigger.
+    const TDateTime now = Clock::now();
+    if (invoicingSummaryDue(opt.getReal(QStringLiteral("UltimaDeschidereDB")),
+                            InvoicingPeriodStart(now), now)) {
+        opt.set(QStringLiteral("UltimaDeschidereDB"), dt::dateOf(now));
+        // Seam: the invoicing summary of the period that just ended opens here.
+    }
+    // 11. Seam: the reminder check (2 s) starts here with the reminder piece.
+    // 12. Trimming the working set has no equivalent here.
+    return true;
+}
+
+void WirepennyApp::displayTick()
+{
+    const bool online = m_connections.isOnline();
+    // Seam: the last second's traffic comes from the metering piece.
+    const int state = stateImageIndex(online, 0, 0);
+    m_main->displayTick(state);
+    if (!online) {
+        if (m_tray->pictureIndex() != 13)
+            m_tray->setPicture(13);
+    }
+    m_tray->setSummary(MainText("ID_OFFLINE"));
+    m_commands->updateStates();
+}
+
+bool WirepennyApp::mainHidden() const
+{
+    return !m_main->isVisible() || m_main->isMinimized();
+}
+
+void WirepennyApp::hideToTray()
+{
+    if (!m_main->isVisible())
+        return;
+    if (ShellTray::available() && m_tray->isEnabled())
+        m_main->hide();
+    else if (!m_main->isMinimized())
+        m_main->showMinimized(); // no notification area: the taskbar is the place to find it
+    m_commands->updateStates();
+}
+
+void WirepennyApp::showFromTray()
+{
+    if (!mainHidden())
+        return;
+    playEventSound("IncarcaSunetLaMaximizare", "FisierSunetLaMaximizare", "restore.wav");
+    m_main->showNormal();
+    m_main->raise();
+    m_main->activateWindow();
+    displayTick();
+}
+
+void WirepennyApp::minimizeCommand()
+{
+    playEventSound("IncarcaSunetLaMinimizare", "FisierSunetLaMinimizare", "minimize.wav");
+    hideToTray();
+}
+
+void WirepennyApp::exitCommand()
+{
+    m_exit.requestExit();
+    m_main->close();
+}
+
+void WirepennyApp::systemEnding()
+{
+    m_exit.requestSystemEnd();
+    m_main->close();
+}
+
+void WirepennyApp::closeRequest()
+{
+    // The stopper: end at once, no question, no hang-up, no closing steps.
+    quit(0);
+}
+
+void WirepennyApp::dialRequest(int index)
+{
+    // An index outside the list, a list being loaded or a connection online: ignored.
+    if (!acceptDialRequest(m_connections, index))
+        return;
+    m_connections.showDialWindow(index);
+}
+
+void WirepennyApp::switchLanguage(bool romanian)
+{
+    const Language language = romanian ? Language::Romanian : Language::English;
+    LanguageSwitch::set(language);
+    LanguageSwitch::store(language);
+    m_commands->action(romanian ? "acLangRomana" : "acLangEnglish")->setChecked(true);
+}
+
+void WirepennyApp::playEventSound(const char *switchOption, const char *fileOption,
+                                  const char *defaultFile)
+{
+    const ShellOptions &opt = ShellOptions::instance();
+    if (!opt.getBool(QString::fromLatin1(switchOption)))
+        return;
+    QString file = opt.getString(QString::fromLatin1(fileOption));
+    if (file.trimmed().isEmpty())
+        file = Paths::soundsFolder() + QLatin1Char('/') + QString::fromLatin1(defaultFile);
+    // Seam: the shared sound player takes over once it lands; until then only a test listens.
+    if (playSound)
+        playSound(file);
+}
+
+void WirepennyApp::quit(int status)
+{
+    m_quitRequested = true;
+    emit quitWith(status);
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(status);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "shell/commandline.h"
+#include "shell/exitrules.h"
+#include "shell/shellconnections.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class InstanceChannel;
+class QTimer;
+class ShellCommands;
+class ShellTray;
+class TWirepennyMF;
+class TermSignal;
+
+// The running program: the resident windows, the start-up routine and the exit rules.
+class WirepennyApp : public QObject {
+    Q_OBJECT
+public:
+    // `connections` is the dial-up layer's list; null runs with an empty list.
+    explicit WirepennyApp(const CommandLine &commandLine, ShellConnections *connections = nullptr);
+    ~WirepennyApp() override;
+
+    enum : int { Continue = -1 };
+    // Instance check, resident windows and the start-up routine. Continue when the event loop
+    // should run; otherwise the exit status.
+    int start();
+    // The same without the single-instance rule (tests run several in one process).
+    int startWithoutChannel();
+
+    TWirepennyMF *mainWindow() const { return m_main.get(); }
+    ShellCommands *commands() const { return m_commands; }
+    ShellTray *tray() const { return m_tray; }
+    ExitRules &exitRules() { return m_exit; }
+    bool showMainOnStart() const { return m_showMainOnStart; }
+    bool quitRequested() const { return m_quitRequested; }
+
+    // Hide to tray / show from tray and the Minimize command.
+    void hideToTray();
+    void showFromTray();
+    void minimizeCommand();
+    bool mainHidden() const;
+    void exitCommand();
+    void systemEnding();
+    void closeRequest();
+    void dialRequest(int index);
+    void displayTick();
+    void switchLanguage(bool romanian);
+
+    // Seams filled by pieces that are not part of the shell. Each is optional.
+    std::function<void(const QString &path)> playSound; // default: nothing is heard
+
+signals:
+    // The event loop should end with this status.
+    void quitWith(int status);
+
+private:
+    void createResidentWindows();
+    bool runStartupRoutine();
+    void wireCommands();
+    void playEventSound(const char *switchOption, const char *fileOption, const char *defaultFile);
+    void quit(int status);
+
+    CommandLine m_commandLine;
+    NoConnections m_noConnections;
+    ShellConnections &m_connections;
+    ExitRules m_exit;
+    std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<TWirepennyMF> m_main;
+    ShellCommands *m_commands = nullptr; // owned by the main window
+    ShellTray *m_tray = nullptr;         // owned by the main window
+    QTimer *m_displayTimer = nullptr;
+    TermSignal *m_term = nullptr;
+    bool m_showMainOnStart = false;
+    bool m_quitRequested = false;
+};

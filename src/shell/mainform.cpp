@@ -1,0 +1,360 @@
+#include "shell/mainform.h"
+
+#include "common/clock.h"
+#include "common/langtext.h"
+#include "shell/shellpictures.h"
+#include "shell/shelltexts.h"
+#include "shell/speedgraph.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+constexpr int kWidth = 244;
+constexpr int kHeight = 436;
+// Corner ellipse of the outline.
+constexpr qreal kCornerW = 15;
+constexpr qreal kCornerH = 20;
+
+// Seam: the shared day names and time formatter replace these two lines once they land.
+QString clockText(TDateTime now)
+{
+    static const char *const en[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    static const char *const ro[] = {"Lu", "Ma", "Mi", "Jo", "Vi", "Sa", "Du"};
+    const int d = dt::dayOfWeek(now);
+    const char *day = LanguageSwitch::current() == Language::Romanian ? ro[d] : en[d];
+    return QString::fromLatin1(day) + QStringLiteral(", ") +
+           QLocale()
+               .toString(dt::toQDateTime(now).time(), QLocale::LongFormat)
+               .remove(QRegularExpression(QStringLiteral("\\s*[A-Z]{2,5}$")));
+}
+
+QPainterPath outline(const QSize &size)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, size.width() + 1, size.height() + 1), kCornerW / 2,
+                        kCornerH / 2);
+    return path;
+}
+} // namespace
+
+TWirepennyMF::TWirepennyMF(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("TWirepennyMF"));
+    setWindowTitle(QStringLiteral("Wirepenny"));
+    setFixedSize(kWidth, kHeight);
+    setWindowIcon(ShellPictures::icon(13));
+    build();
+    connect(&LanguageSwitch::instance(), &LanguageSwitch::changed, this, [this] { retranslate(); });
+    retranslate();
+}
+
+TWirepennyMF::~TWirepennyMF() = default;
+
+QLabel *TWirepennyMF::addValue(const char *name, Qt::Alignment align)
+{
+    auto *l = new QLabel(this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(align);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+void TWirepennyMF::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 4, 8, 8);
+    root->setSpacing(3);
+
+    // Top row: menu bar and the Minimize button.
+    auto *top = new QHBoxLayout;
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("MainMenu"));
+    m_menuBar->setNativeMenuBar(false);
+    top->addWidget(m_menuBar, 1);
+    m_btnMinimize = new QToolButton(this);
+    m_btnMinimize->setObjectName(QStringLiteral("btnMinimizare"));
+    m_btnMinimize->setText(QStringLiteral("_"));
+    m_btnMinimize->setAutoRaise(true);
+    connect(m_btnMinimize, &QToolButton::clicked, this, &TWirepennyMF::minimizeClicked);
+    top->addWidget(m_btnMinimize);
+    root->addLayout(top);
+
+    m_fader = new TextFader(this);
+    m_fader->setObjectName(QStringLiteral("lbNumeProgram"));
+    connect(m_fader, &TextFader::clicked, this, &TWirepennyMF::aboutClicked);
+    root->addWidget(m_fader);
+
+    m_btnWhoIs = new QPushButton(this);
+    m_btnWhoIs->setObjectName(QStringLiteral("btnWhoIs"));
+    m_btnWhoIs->setFlat(true);
+    connect(m_btnWhoIs, &QPushButton::clicked, this, &TWirepennyMF::whoIsClicked);
+    root->addWidget(m_btnWhoIs);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    const auto addRow = [&](const char *caption, const char *value) {
+        auto *c = new QLabel(this);
+        m_captions.append({c, caption});
+        grid->addWidget(c, row, 0);
+        grid->addWidget(addValue(value), row, 1);
+        ++row;
+    };
+    addRow("capOraConectare", "lbOraConectare");
+    addRow("capDurataConexiune", "lbDurataConexiune");
+    addRow("capCostConexiune", "lbCostConexiune");
+    addRow("capCostTotal", "lbCostTotal");
+    addRow("capImpulsuri", "lbImpulsuri");
+    root->addLayout(grid);
+
+    // Charging step gauge with the included time drawn over it.
+    m_gauge = new QProgressBar(this);
+    m_gauge->setObjectName(QStringLiteral("gSecRam"));
+    m_gauge->setTextVisible(false);
+    m_gauge->setRange(0, 1);
+    m_gauge->setValue(0);
+    m_gauge->setFixedHeight(16);
+    auto *gaugeLayout = new QHBoxLayout(m_gauge);
+    gaugeLayout->setContentsMargins(0, 0, 0, 0);
+    QLabel *included = addValue("lbOreIncluseRam", Qt::AlignCenter);
+    gaugeLayout->addWidget(included);
+    root->addWidget(m_gauge);
+    auto *step = new QHBoxLayout;
+    step->addWidget(addValue("lbSecRam", Qt::AlignLeft | Qt::AlignVCenter));
+    step->addWidget(addValue("lbIntervalTaxare"));
+    root->addLayout(step);
+
+    auto *alloc = new QGridLayout;
+    alloc->setVerticalSpacing(1);
+    m_btnCSAlocat = new QPushButton(this);
+    m_btnCSAlocat->setObjectName(QStringLiteral("btnCSAlocat"));
+    m_btnCTAlocat = new QPushButton(this);
+    m_btnCTAlocat->setObjectName(QStringLiteral("btnCTAlocat"));
+    m_btnAutodeconectare = new QPushButton(this);
+    m_btnAutodeconectare->setObjectName(QStringLiteral("btnAutodeconectare"));
+    int arow = 0;
+    for (auto [button, value] :
+         {std::pair{m_btnCSAlocat, "lbCSAlocat"}, std::pair{m_btnCTAlocat, "lbCTAlocat"},
+          std::pair{m_btnAutodeconectare, "lbAutodeconectare"}}) {
+        button->setFlat(true);
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 0 2px;"));
+        // Their windows come with the allowance and scheduled-disconnection pieces.
+        button->setEnabled(false);
+        alloc->addWidget(button, arow, 0);
+        alloc->addWidget(addValue(value), arow, 1);
+        ++arow;
+    }
+    root->addLayout(alloc);
+
+    auto *traffic = new QGridLayout;
+    traffic->setVerticalSpacing(1);
+    m_stateImage = new QLabel(this);
+    m_stateImage->setObjectName(QStringLiteral("imConnectState"));
+    m_stateImage->setFixedSize(16, 16);
+    auto *speedCaption = new QLabel(this);
+    m_captions.append({speedCaption, "capVitezaConectare"});
+    auto *speedRow = new QHBoxLayout;
+    speedRow->addWidget(m_stateImage);
+    speedRow->addWidget(speedCaption);
+    traffic->addLayout(speedRow, 0, 0);
+    traffic->addWidget(addValue("lbVitezaConectare"), 0, 1);
+    int trow = 1;
+    for (auto [caption, value] :
+         {std::pair{"capTransfer", "lbTransfer"}, std::pair{"capVitezaCurenta", "lbVitezaCurenta"},
+          std::pair{"capVitezaMedie", "lbVitezaMedie"}}) {
+        auto *c = new QLabel(this);
+        m_captions.append({c, caption});
+        traffic->addWidget(c, trow, 0);
+        traffic->addWidget(addValue(value), trow, 1);
+        ++trow;
+    }
+    root->addLayout(traffic);
+
+    m_graph = new SpeedGraph(this);
+    m_graph->setObjectName(QStringLiteral("ConnGraph"));
+    root->addWidget(m_graph, 1);
+    auto *graphRow = new QHBoxLayout;
+    m_btnGrafic = new QPushButton(this);
+    m_btnGrafic->setObjectName(QStringLiteral("btnGrafic"));
+    m_btnGrafic->setFlat(true);
+    connect(m_btnGrafic, &QPushButton::clicked, this, [this] {
+        if (m_graphPopup)
+            m_graphPopup->popup(m_btnGrafic->mapToGlobal(QPoint(0, m_btnGrafic->height())));
+    });
+    graphRow->addWidget(m_btnGrafic);
+    graphRow->addWidget(addValue("lbGraphMaxLimit"));
+    root->addLayout(graphRow);
+
+    auto *bottom = new QHBoxLayout;
+    QLabel *status = addValue("lbStatusBar", Qt::AlignLeft | Qt::AlignVCenter);
+    status->setFont(font());
+    status->setWordWrap(false);
+    status->setMinimumWidth(10);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottom->addWidget(status, 1);
+    bottom->addWidget(addValue("lbCeas"));
+    root->addLayout(bottom);
+}
+
+void TWirepennyMF::retranslate()
+{
+    for (auto [label, id] : m_captions)
+        label->setText(MainText(id) + QLatin1Char(':'));
+    m_btnMinimize->setToolTip(MainText("btnMinimizare"));
+    m_btnCSAlocat->setText(MainText("btnCSAlocat"));
+    m_btnCTAlocat->setText(MainText("btnCTAlocat"));
+    m_btnAutodeconectare->setText(MainText("btnAutodeconectare"));
+    m_btnGrafic->setText(MainText("btnGrafic"));
+    const QString released =
+        QLocale().toString(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date(),
+                           QLocale::ShortFormat);
+    m_fader->setLines({MainText("ID_SLOGAN"),
+                       QStringLiteral("%1: %2  (%3)")
+                           .arg(MainText("ID_VERSION"), QStringLiteral("5.8.7"), released),
+                       MainText("ID_MAKER_NOTICE"), MainText("ID_MAKER_WEB")});
+}
+
+QLabel *TWirepennyMF::label(const char *name) const
+{
+    return findChild<QLabel *>(QString::fromLatin1(name));
+}
+
+void TWirepennyMF::resetDisplay(const QString &zeroCost, const QString &periodCost)
+{
+    m_offline = true;
+    m_zeroCost = zeroCost;
+    m_periodCost = periodCost;
+    const QString zeroTime = QStringLiteral("00:00:00");
+    const QString zeroTraffic = QStringLiteral("0 / 0 (0)");
+    const QString zeroSeconds = QStringLiteral("0 ") + MainText("ID_SEC");
+    const std::pair<const char *, QString> rest[] = {
+        {"lbOraConectare", zeroTime},
+        {"lbDurataConexiune", zeroTime},
+        {"lbCostConexiune", zeroCost},
+        {"lbCostTotal", periodCost},
+        {"lbImpulsuri", QStringLiteral("0")},
+        {"lbSecRam", zeroSeconds},
+        {"lbIntervalTaxare", zeroSeconds},
+        {"lbAutodeconectare", MainText("ID_NA")},
+        {"lbVitezaConectare", QStringLiteral("0 bps")},
+        {"lbTransfer", zeroTraffic},
+        {"lbVitezaCurenta", zeroTraffic},
+        {"lbVitezaMedie", zeroTraffic},
+        {"lbGraphMaxLimit", QStringLiteral("0 ") + MainText("ID_KB")},
+    };
+    for (const auto &[name, text] : rest)
+        label(name)->setText(text);
+    label("lbOreIncluseRam")->hide();
+    m_gauge->setRange(0, 1);
+    m_gauge->setValue(0);
+    m_btnWhoIs->setText(MainText("ID_OFFLINE"));
+    m_btnWhoIs->setEnabled(false); // the details window needs a connection
+    m_graph->setLineVisible(1, false);
+    m_graph->setLineVisible(2, false);
+    m_graph->clear();
+    const QString green = QStringLiteral("color: rgb(0, 128, 0);");
+    label("lbCostConexiune")->setStyleSheet(green);
+    label("lbCostTotal")->setStyleSheet(green);
+}
+
+void TWirepennyMF::setStatusText(const QString &text)
+{
+    label("lbStatusBar")->setText(text);
+    label("lbStatusBar")->setToolTip(text);
+}
+
+void TWirepennyMF::displayTick(int stateImage)
+{
+    const TDateTime now = Clock::now();
+    label("lbCeas")->setText(clockText(now));
+    if (isVisible() && stateImage != m_lastStateImage) {
+        m_lastStateImage = stateImage;
+        m_stateImage->setPixmap(ShellPictures::picture(stateImage, 16, {}, devicePixelRatioF()));
+    }
+}
+
+void TWirepennyMF::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeQuery || m_closeQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TWirepennyMF::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        emit systemMinimized();
+}
+
+void TWirepennyMF::mousePressEvent(QMouseEvent *event)
+{
+    // Anything that is not one of the named controls acts as a title bar.
+    if (event->button() == Qt::RightButton) {
+        const bool overGraph = m_graph->geometry().contains(event->position().toPoint());
+        QMenu *menu = overGraph ? m_graphPopup.data() : m_mainPopup.data();
+        if (menu)
+            menu->popup(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    event->accept();
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TWirepennyMF::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void TWirepennyMF::mouseReleaseEvent(QMouseEvent *)
+{
+    m_dragging = false;
+}
+
+void TWirepennyMF::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setMask(QRegion(outline(size()).toFillPolygon().toPolygon()));
+}
+
+void TWirepennyMF::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette pal = palette();
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, pal.color(QPalette::Window).lighter(104));
+    g.setColorAt(1, pal.color(QPalette::Window).darker(106));
+    p.fillPath(outline(size()), g);
+    p.setPen(QPen(pal.color(QPalette::Mid), 1.5));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kCornerW / 2,
+                      kCornerH / 2);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+#include <QMenu>
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class SpeedGraph;
+class TextFader;
+
+// The main window: a small borderless panel with the live display of the current connection.
+// Its class name is what the other programs look for.
+class TWirepennyMF : public QWidget {
+    Q_OBJECT
+public:
+    explicit TWirepennyMF(QWidget *parent = nullptr);
+    ~TWirepennyMF() override;
+
+    QMenuBar *menuBar() const { return m_menuBar; }
+    void setMainPopup(QMenu *menu) { m_mainPopup = menu; }
+    void setGraphPopup(QMenu *menu) { m_graphPopup = menu; }
+    // Decides a close attempt; true lets the window close.
+    void setCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
+
+    // Rest texts of every element; the amounts come from the period statistics.
+    void resetDisplay(const QString &zeroCost, const QString &periodCost);
+    void setStatusText(const QString &text);
+    // Clock and state image; the state image is drawn only while visible and when it changed.
+    void displayTick(int stateImage);
+    int lastStateImage() const { return m_lastStateImage; }
+
+    // Elements the live content writes.
+    QLabel *label(const char *name) const;
+
+signals:
+    void minimizeClicked();
+    // The window manager minimized the window (not the Minimize command).
+    void systemMinimized();
+    void aboutClicked();
+    void whoIsClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void build();
+    void retranslate();
+    QLabel *addValue(const char *name, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
+
+    QMenuBar *m_menuBar = nullptr;
+    QPointer<QMenu> m_mainPopup;
+    QPointer<QMenu> m_graphPopup;
+    std::function<bool()> m_closeQuery;
+
+    TextFader *m_fader = nullptr;
+    SpeedGraph *m_graph = nullptr;
+    QProgressBar *m_gauge = nullptr;
+    QLabel *m_stateImage = nullptr;
+    QToolButton *m_btnMinimize = nullptr;
+    QPushButton *m_btnWhoIs = nullptr;
+    QPushButton *m_btnCSAlocat = nullptr;
+    QPushButton *m_btnCTAlocat = nullptr;
+    QPushButton *m_btnAutodeconectare = nullptr;
+    QPushButton *m_btnGrafic = nullptr;
+    QList<QPair<QLabel *, const char *>> m_captions;
+
+    bool m_offline = true;
+    QString m_zeroCost;
+    QString m_periodCost;
+    int m_lastStateImage = -1;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};

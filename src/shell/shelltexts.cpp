@@ -1,0 +1,106 @@
+#include "shell/shelltexts.h"
+
+#include "common/langtext.h"
+
+namespace {
+// clang-format off
+const LangTable &table()
+{
+    static const LangTable t("TWirepennyMF", {
+        // menu bar
+        {"ID_MENU_PROGRAM", "File", "Program"},
+        {"ID_MENU_VIEW", "View", "Vizualizare"},
+        {"ID_MENU_TOOLS", "Tools", "Utilitare"},
+        {"ID_MENU_HELP", "Help", "Ajutor"},
+        {"ID_MENU_LANGUAGE", "Language", "Limba"},
+        {"ID_MENU_WRITE", "Write to the author", "Scrie autorului"},
+        // commands
+        {"acConectare", "Connect", "Conectare"},
+        {"acDeconectare", "Disconnect", "Deconectare"},
+        {"acMinimizare", "Minimize", "Minimizare"},
+        {"acManagerConexiuni", "Connection Manager", "Manager conexiuni"},
+        {"acManagerTarife", "Tariff plan Manager", "Manager planuri tarifare"},
+        {"acIesire", "Exit", "Iesire"},
+        {"ID_SHOW_ONLINE_STATUS", "Show Online status", "Arata starea online"},
+        {"ID_HIDE_ONLINE_STATUS", "Hide Online status", "Ascunde starea online"},
+        {"acDB", "Connection Database", "Baza de date conexiuni"},
+        {"acStatistica", "Statistics", "Statistica"},
+        {"acProgramePornireOnline", "Programs launched on connect", "Programe pornite la conectare"},
+        {"acOptiuni", "Options", "Optiuni"},
+        {"acLangEnglish", "English", "English"},
+        {"acLangRomana", "Romana", "Romana"},
+        {"acSincronizare", "System clock synchronizer", "Sincronizare ceas sistem"},
+        {"acEditorTarife", "Tariff plan editor", "Editor planuri tarifare"},
+        {"acReminder", "Reminder", "Memento"},
+        {"acAjutor", "Help", "Ajutor"},
+        {"acCeEsteNou", "What's New?", "Ce este nou?"},
+        {"acUpdate", "Check for a new version...", "Verifica versiune noua..."},
+        {"acScrieBug", "A bug", "O eroare"},
+        {"acScrieFeature", "A suggestion", "O sugestie"},
+        {"acDespre", "About Wirepenny...", "Despre Wirepenny..."},
+        {"popShow", "Show", "Arata"},
+        {"popGraphBoth", "Send + Receive speed", "Viteza trimitere + primire"},
+        {"popGraphSend", "Send (upload) speed", "Viteza trimitere (upload)"},
+        {"popGraphReceive", "Receive (download) speed", "Viteza primire (download)"},
+        // captions of the display
+        {"capOraConectare", "Time connected", "Ora conectarii"},
+        {"capDurataConexiune", "Duration", "Durata"},
+        {"capCostConexiune", "Connection cost", "Cost conexiune"},
+        {"capCostTotal", "Total cost", "Cost total"},
+        {"capImpulsuri", "Phone impulses", "Impulsuri"},
+        {"capVitezaConectare", "Connection speed", "Viteza conectare"},
+        {"capTransfer", "Transferred", "Transferat"},
+        {"capVitezaCurenta", "Current speed", "Viteza curenta"},
+        {"capVitezaMedie", "Average speed", "Viteza medie"},
+        {"btnCSAlocat", "Today allocated cost", "Cost alocat azi"},
+        {"btnCTAlocat", "Total allocated cost", "Cost alocat total"},
+        {"btnAutodeconectare", "Disconnect...", "Deconectare..."},
+        {"btnGrafic", "Graph", "Grafic"},
+        {"btnMinimizare", "Minimize", "Minimizare"},
+        // display texts
+        {"ID_OFFLINE", "Offline", "Deconectat"},
+        {"ID_UNKNOWN_TARIFF_PLAN", "unknown tariff plan!", "plan tarifar necunoscut!"},
+        {"ID_NA", "n.a.", "n.a."},
+        {"ID_SEC", "s", "s"},
+        {"ID_KB", "KB", "KB"},
+        {"ID_PER_SEC", "/s", "/s"},
+        {"ID_SLOGAN", "Wirepenny, Your Dial-Up Program", "Wirepenny, programul tau de dial-up"},
+        {"ID_VERSION", "Version", "Versiune"},
+        {"ID_MAKER_NOTICE", "(c) Quorvane. Free software under the GPL.", "(c) Quorvane. Program liber sub licenta GPL."},
+        {"ID_MAKER_WEB", "https://wirepenny.example.org", "https://wirepenny.example.org"},
+        // messages
+        {"ID_DIALING", "Currently, Wirepenny is dialing a phone number...\\n\\nTo being able to quit the program, it's necessary to cancel the dialing connection\\n(access File->Disconnect).",
+         "Wirepenny formeaza acum un numar de telefon...\\n\\nPentru a putea iesi din program trebuie anulata conexiunea in curs de formare\\n(Program->Deconectare)."},
+        {"ID_SURE_YOU_WANT_TO_EXIT", "You are currently online.\\n\\nWirepenny won't be able to monitor your connection anymore.\\nAre you really sure you want to quit?",
+         "Sunteti conectat.\\n\\nWirepenny nu va mai putea urmari conexiunea.\\nSigur doriti sa iesiti?"},
+        {"ID_ONLINE_DISCONNECT", "You are currently online.\\n\\nDisconnect?", "Sunteti conectat.\\n\\nDeconectare?"},
+        {"ID_SURE_YOU_WANT_TO_DISCONNECT", "Are you really sure you want to disconnect?", "Sigur doriti sa va deconectati?"},
+        {"ID_NO_RAS", "Your system does not include RAS capabilities.", "Sistemul nu are servicii de acces la distanta (RAS)."},
+        {"ID_NO_MODEM_INSTALLED", "No modem installed", "Niciun modem instalat"},
+        {"ID_NO_MODEM_INSTALLED1", "Your system have no modem installed.", "Sistemul nu are niciun modem instalat."},
+        {"ID_NO_MODEM_INSTALLED2", "Due to this problem, Wirepenny", "Din aceasta cauza, Wirepenny"},
+        {"ID_NO_MODEM_INSTALLED3", "won't be able to connect to the Internet!", "nu se va putea conecta la Internet!"},
+        {"ID_NO_DIALUP_CONN_SET", "You have no Dial-up connection set. You are unable to\\nconnect to the Internet without any connection being set.\\n\\nWirepenny will now launch the New Connection Wizard.\\n\\nPress OK to continue.",
+         "Nu aveti nicio conexiune dial-up. Nu va puteti\\nconecta la Internet fara o conexiune.\\n\\nWirepenny va porni acum asistentul de conexiune noua.\\n\\nApasati OK pentru a continua."},
+        {"ID_CONNECTION_COST", "Connection cost", "Cost conexiune"},
+        {"ID_TOTAL_COST", "Total cost", "Cost total"},
+        {"ID_ONLINE_TIME", "Online time (current month)", "Timp online (luna curenta)"},
+        {"ID_TODAY_ALLOCATED_COST_REMAINED", "Today allocated cost remained", "Cost alocat azi ramas"},
+        {"ID_TOTAL_ALLOCATED_COST_REMAINED", "Total allocated cost remained", "Cost alocat total ramas"},
+        {"ID_TODAY_COST", "Today cost", "Cost azi"},
+        {"ID_TODAY_ONLINE_TIME", "Today online time", "Timp online azi"},
+        {"ID_CHARGING_PERIOD", "Charging period", "Perioada de facturare"},
+        {"ID_TODAY", "Today", "Azi"},
+        {"ID_INVOICING", "invoicing", "facturare"},
+        {"ID_DAYS_UNTIL_INVOICING", "%d days remained until invoicing", "%d zile pana la facturare"},
+        {"ID_LOADING_CONNECTIONS", "Loading connections...", "Se incarca conexiunile..."},
+    });
+    return t;
+}
+// clang-format on
+} // namespace
+
+QString MainText(const char *id)
+{
+    return table().text(id);
+}

@@ -1,0 +1,152 @@
+#include "shell/speedgraph.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimerEvent>
+#include <algorithm>
+
+namespace {
+constexpr std::size_t kMaxPoints = 600;
+// Fader: 40 ms a step; 15 steps in, 75 held, 15 out.
+constexpr int kFadeSteps = 15;
+constexpr int kHoldSteps = 75;
+constexpr int kCycle = 2 * kFadeSteps + kHoldSteps;
+} // namespace
+
+SpeedGraph::SpeedGraph(QWidget *parent) : QWidget(parent)
+{
+    m_colors[0] = QColor(220, 60, 60);
+    m_colors[1] = QColor(40, 160, 60);
+    setMinimumHeight(40);
+}
+
+void SpeedGraph::setLineVisible(int line, bool visible)
+{
+    if (line == 1 || line == 2) {
+        m_visible[line - 1] = visible;
+        update();
+    }
+}
+
+bool SpeedGraph::lineVisible(int line) const
+{
+    return (line == 1 || line == 2) && m_visible[line - 1];
+}
+
+void SpeedGraph::setLineColor(int line, const QColor &color)
+{
+    if (line == 1 || line == 2) {
+        m_colors[line - 1] = color;
+        update();
+    }
+}
+
+void SpeedGraph::setMaximum(qint64 maximum)
+{
+    m_maximum = std::max<qint64>(0, maximum);
+    update();
+}
+
+void SpeedGraph::addPoint(qint64 sent, qint64 received)
+{
+    m_points.push_back({sent, received});
+    if (m_points.size() > kMaxPoints)
+        m_points.pop_front();
+    update();
+}
+
+void SpeedGraph::clear()
+{
+    m_points.clear();
+    m_maximum = 0;
+    update();
+}
+
+void SpeedGraph::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPalette pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Base));
+    QColor grid = pal.color(QPalette::Text);
+    grid.setAlpha(40);
+    p.setPen(QPen(grid, 1));
+    for (int i = 1; i < 4; ++i)
+        p.drawLine(QPointF(r.left(), r.top() + r.height() * i / 4),
+                   QPointF(r.right(), r.top() + r.height() * i / 4));
+    p.drawRect(r);
+    if (m_points.empty() || m_maximum <= 0)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal dx = 2.0; // one point a second, two pixels apart, newest on the right
+    for (int line = 0; line < 2; ++line) {
+        if (!m_visible[line])
+            continue;
+        QPainterPath path;
+        qreal x = r.right();
+        bool first = true;
+        for (auto it = m_points.rbegin(); it != m_points.rend() && x >= r.left(); ++it, x -= dx) {
+            const qint64 v = line == 0 ? it->sent : it->received;
+            const qreal y =
+                r.bottom() - r.height() * std::min<qreal>(1.0, qreal(v) / qreal(m_maximum));
+            if (first)
+                path.moveTo(x, y);
+            else
+                path.lineTo(x, y);
+            first = false;
+        }
+        p.setPen(QPen(m_colors[line], 1.5));
+        p.drawPath(path);
+    }
+}
+
+TextFader::TextFader(QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(fontMetrics().height() + 4);
+}
+
+void TextFader::setLines(const QStringList &lines)
+{
+    m_lines = lines;
+    if (m_index >= m_lines.size())
+        m_index = 0;
+    if (!m_timer && m_lines.size() > 1)
+        m_timer = startTimer(40);
+    update();
+}
+
+void TextFader::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    qreal opacity = 1.0;
+    if (m_lines.size() > 1) {
+        if (m_step < kFadeSteps)
+            opacity = qreal(m_step) / kFadeSteps;
+        else if (m_step > kFadeSteps + kHoldSteps)
+            opacity = qreal(kCycle - m_step) / kFadeSteps;
+    }
+    p.setOpacity(opacity);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+               fontMetrics().elidedText(currentLine(), Qt::ElideRight, width()));
+}
+
+void TextFader::mousePressEvent(QMouseEvent *event)
+{
+    event->accept(); // keeps its clicks: no dragging from here
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+void TextFader::timerEvent(QTimerEvent *)
+{
+    if (++m_step >= kCycle) {
+        m_step = 0;
+        if (!m_lines.isEmpty())
+            m_index = (m_index + 1) % int(m_lines.size());
+    }
+    if (m_step <= kFadeSteps || m_step >= kFadeSteps + kHoldSteps)
+        update();
+}

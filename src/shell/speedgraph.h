@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <deque>
+
+// A light scrolling graph of two lines, one point a second: bytes sent and received.
+class SpeedGraph : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpeedGraph(QWidget *parent = nullptr);
+
+    void setLineVisible(int line, bool visible); // line 1 sent, line 2 received
+    bool lineVisible(int line) const;
+    void setLineColor(int line, const QColor &color);
+    void setMaximum(qint64 maximum);
+    qint64 maximum() const { return m_maximum; }
+    void addPoint(qint64 sent, qint64 received);
+    void clear();
+    int pointCount() const { return int(m_points.size()); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Point {
+        qint64 sent;
+        qint64 received;
+    };
+    std::deque<Point> m_points;
+    bool m_visible[2] = {true, true};
+    QColor m_colors[2];
+    qint64 m_maximum = 0;
+};
+
+// The program-name line: fades through its lines in turn.
+class TextFader : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextFader(QWidget *parent = nullptr);
+    void setLines(const QStringList &lines);
+    QStringList lines() const { return m_lines; }
+    QString currentLine() const { return m_lines.value(m_index); }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QStringList m_lines;
+    int m_index = 0;
+    int m_step = 0; // 0..kSteps: fading in, holding, fading out
+    int m_timer = 0;
+};

@@ -1,0 +1,155 @@
+#include "shell/instancechannel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+const QString kClass = QStringLiteral("TWirepennyTest");
+
+// Runs the event loop until `done` holds or a second passes.
+template <typename F> bool spinUntil(F done)
+{
+    QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+struct Received {
+    QList<int> dials;
+    int closes = 0;
+    void watch(InstanceChannel &c)
+    {
+        QObject::connect(&c, &InstanceChannel::dialRequested, [this](int i) { dials << i; });
+        QObject::connect(&c, &InstanceChannel::closeRequested, [this] { ++closes; });
+    }
+};
+
+// Sends raw bytes, as a foreign or broken peer would.
+void sendRaw(const QString &name, const QByteArray &bytes)
+{
+    QLocalSocket s;
+    s.connectToServer(name);
+    ASSERT_TRUE(s.waitForConnected(1000));
+    s.write(bytes);
+    s.waitForBytesWritten(1000);
+    s.disconnectFromServer();
+}
+} // namespace
+
+TEST(ShellMessage, FormatAndParse)
+{
+    EXPECT_EQ(formatShellMessage({WM_DIAL_CONNECTION, 3}), QByteArray("0x401 3\n"));
+    EXPECT_EQ(formatShellMessage({WM_CLOSE_REQUEST, 0}), QByteArray("0x403\n"));
+
+    const struct {
+        const char *line;
+        std::optional<ShellMessage> expected;
+    } cases[] = {
+        {"0x401 3\n", ShellMessage{WM_DIAL_CONNECTION, 3}},
+        {"1025 0", ShellMessage{WM_DIAL_CONNECTION, 0}},
+        {"0X401 -2\r\n", ShellMessage{WM_DIAL_CONNECTION, -2}},
+        {"0x403\n", ShellMessage{WM_CLOSE_REQUEST, 0}},
+        {"0x401\n", std::nullopt},     // dial without an index
+        {"0x401 x\n", std::nullopt},   // index not a number
+        {"0x401 3 4\n", std::nullopt}, // trailing garbage
+        {"0x403 1\n", std::nullopt},   // close takes no parameter
+        {"0x402 1\n", std::nullopt},   // unknown message
+        {"hello\n", std::nullopt},
+        {"\n", std::nullopt},
+        {"0x401 99999999999\n", std::nullopt}, // overflows an int
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseShellMessage(c.line), c.expected) << c.line;
+}
+
+TEST(InstanceChannel, NameIsPerUserAndHome)
+{
+    const QString a = InstanceChannel::serverName(kClass);
+    EXPECT_TRUE(a.contains(kClass));
+    EXPECT_EQ(a, InstanceChannel::serverName(kClass));
+    const QByteArray old = qgetenv("WIREPENNY_HOME");
+    qputenv("WIREPENNY_HOME", old + "-other");
+    EXPECT_NE(a, InstanceChannel::serverName(kClass));
+    qputenv("WIREPENNY_HOME", old);
+}
+
+TEST(InstanceChannel, SecondInstanceForwardsDialAndClose)
+{
+    InstanceChannel first(kClass);
+    ASSERT_FALSE(InstanceChannel::isRunning(kClass));
+    ASSERT_TRUE(first.listen());
+    Received got;
+    got.watch(first);
+
+    InstanceChannel second(kClass);
+    EXPECT_FALSE(second.listen()); // the first one answers
+    EXPECT_FALSE(second.isListening());
+    EXPECT_TRUE(InstanceChannel::isRunning(kClass));
+
+    EXPECT_TRUE(InstanceChannel::send(kClass, {WM_DIAL_CONNECTION, 3}));
+    ASSERT_TRUE(spinUntil([&] { return !got.dials.isEmpty(); }));
+    EXPECT_EQ(got.dials, QList<int>{3});
+
+    EXPECT_TRUE(InstanceChannel::send(kClass, {WM_CLOSE_REQUEST, 0}));
+    EXPECT_TRUE(spinUntil([&] { return got.closes == 1; }));
+}
+
+TEST(InstanceChannel, MalformedInputIsIgnored)
+{
+    InstanceChannel first(kClass);
+    ASSERT_TRUE(first.listen());
+    Received got;
+    got.watch(first);
+
+    sendRaw(first.name(), "garbage\n0x401\n0x401 1 2\n");
+    sendRaw(first.name(), QByteArray(5000, 'x'));                // never a line end
+    sendRaw(first.name(), QByteArray(100, '1') + "\n0x401 7\n"); // over-long line drops peer
+    sendRaw(first.name(), "0x401 5");                            // no line end: incomplete
+    // A well-formed message still arrives afterwards.
+    EXPECT_TRUE(InstanceChannel::send(kClass, {WM_DIAL_CONNECTION, 2}));
+    ASSERT_TRUE(spinUntil([&] { return !got.dials.isEmpty(); }));
+    spinUntil([] { return false; }); // let anything else that was queued arrive
+    EXPECT_EQ(got.dials, QList<int>{2});
+    EXPECT_EQ(got.closes, 0);
+}
+
+TEST(InstanceChannel, StaleSocketIsReplaced)
+{
+    // A crashed instance leaves its socket file behind with nobody listening.
+    const QString name = InstanceChannel::serverName(kClass);
+    QFile::remove(name);
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        ASSERT_LT(size_t(path.size()), sizeof(addr.sun_path));
+        memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        ::close(fd); // never listened: connecting is refused
+    }
+    ASSERT_TRUE(QFile::exists(name));
+    EXPECT_FALSE(InstanceChannel::isRunning(kClass));
+    EXPECT_FALSE(InstanceChannel::send(kClass, {WM_DIAL_CONNECTION, 1}));
+
+    InstanceChannel fresh(kClass);
+    ASSERT_TRUE(fresh.listen());
+    EXPECT_TRUE(InstanceChannel::isRunning(kClass));
+}
+
+TEST(InstanceChannel, OnlyTheOwnerMayConnect)
+{
+    InstanceChannel first(kClass);
+    ASSERT_TRUE(first.listen());
+    QFile::Permissions p = QFile::permissions(first.name());
+    EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
