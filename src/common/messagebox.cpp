@@ -25,7 +25,9 @@ bool present(MsgKind kind, const QString &text, bool defaultYes)
 {
     if (seam().active) {
         seam().shown.append({kind, text});
-        return seam().answers.isEmpty() ? defaultYes : seam().answers.takeFirst();
+        // Only questions take a queued answer; an OK box in between must not eat one.
+        const bool question = kind == MsgKind::Question || kind == MsgKind::QuestionWarning;
+        return !question || seam().answers.isEmpty() ? defaultYes : seam().answers.takeFirst();
     }
     if (presenter())
         return presenter()(kind, text, defaultYes);

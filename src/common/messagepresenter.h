@@ -1,0 +1,15 @@
+#pragma once
+
+#include "common/messagebox.h"
+
+#include <QMessageBox>
+#include <memory>
+
+// The dialog behind MsgInfo ... AskWarning: titled `title`, above every other window, with the
+// icon of its kind; questions get Yes and No with the caller's default, Esc answering No.
+std::unique_ptr<QMessageBox> CreateMessageBox(MsgKind kind, const QString &text, bool defaultYes,
+                                              const QString &title = QStringLiteral("Wirepenny"),
+                                              QWidget *parent = nullptr);
+
+// Makes the message functions show real dialogs, modal over the active window.
+void InstallMessagePresenter(const QString &title = QStringLiteral("Wirepenny"));
