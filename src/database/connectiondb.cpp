@@ -117,6 +117,25 @@ int ConnectionDatabase::insert(const TConnectionRecord &record)
     }
 }
 
+bool ConnectionDatabase::insertAll(const QList<TConnectionRecord> &records)
+{
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db);
+        for (const TConnectionRecord &record : records) {
+            Prepared st = d->use(dbschema::insertSql(false));
+            dbschema::bindRecord(*st, record, false);
+            st->exec();
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 bool ConnectionDatabase::update(const TConnectionRecord &record)
 {
     if (!d->db)

@@ -62,6 +62,8 @@ public:
     // Each write is one durable transaction.
     int insert(const TConnectionRecord &record);  // the new "ID"; 0 on failure
     bool update(const TConnectionRecord &record); // the record whose "ID" is record.id
+    // Many new records in one transaction (imports, generated tables): all or none.
+    bool insertAll(const QList<TConnectionRecord> &records);
     bool remove(int id);
     std::optional<TConnectionRecord> locate(int id) const;
     int idOfTimestamp(TDateTime timestamp) const; // the newest such record; 0 when none

@@ -107,11 +107,13 @@ SQLite::Database openFile(const QString &file, int flags)
 void configure(SQLite::Database &db)
 {
     if (!(sqlite3_db_readonly(db.getHandle(), "main") == 1)) {
-        // WAL keeps every committed transaction through a crash of the program; FULL makes the
-        // commit survive a crash of the machine as well.
+        // In WAL mode every commit is in the file once it returns, so a crash of the program
+        // loses nothing committed. NORMAL syncs the disk at checkpoints, not at each commit: a
+        // sync costs several milliseconds, and a power cut can at worst drop the last commits,
+        // never leave a damaged file.
         SQLite::Statement wal(db, "PRAGMA journal_mode = WAL");
         wal.executeStep();
-        db.exec("PRAGMA synchronous = FULL");
+        db.exec("PRAGMA synchronous = NORMAL");
     }
     db.createFunction("wp_starts_with", 2, true, nullptr, &startsWithFunction);
 }

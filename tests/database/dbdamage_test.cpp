@@ -1,0 +1,250 @@
+#include "dbfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <SQLiteCpp/Database.h>
+#include <csignal>
+
+namespace {
+
+using DbDamageTest = DbFixture;
+
+const QString kRepairedOk = QStringLiteral("The database was corrupted so it has been repaired!");
+const QString kRepairFailed =
+    QStringLiteral("The database is corrupted and it cannot be repaired!");
+const QString kDepleted = QStringLiteral("The database has been depleted!");
+
+void fill(ConnectionDatabase &db, int n)
+{
+    QList<TConnectionRecord> records;
+    for (int i = 0; i < n; ++i) {
+        TConnectionRecord r = MakeRecord(45000 + i * dt::kHour, i, dt::kMinute, i);
+        r.comentarii = QString(40, QLatin1Char('c'));
+        records.append(r);
+    }
+    ASSERT_TRUE(db.insertAll(records));
+}
+
+QStringList damagedCopies(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("WirepennyDB.dat.damaged-*")}, QDir::Files);
+}
+
+void overwrite(const QString &file, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(offset);
+    f.write(bytes);
+}
+
+TEST_F(DbDamageTest, FileThatIsNoDatabaseIsKeptAsideAndReplaced)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    const QByteArray junk = QByteArray("This is a letter, not a database.\n").repeated(200);
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    ConnectionDatabase db(path());
+    EXPECT_EQ(db.open(), DbOpenResult::Depleted);
+    EXPECT_EQ(shownTexts(), (QStringList{kRepairFailed, kDepleted}));
+    EXPECT_EQ(MessageSeam::shown()[0].kind, MsgKind::Error);
+    EXPECT_EQ(MessageSeam::shown()[1].kind, MsgKind::Info);
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(db.count(), 0);
+    EXPECT_GT(db.insert(MakeRecord(45000)), 0);
+
+    // Nothing was destroyed: the old file sits beside the new table.
+    const QStringList kept = damagedCopies(QFileInfo(path()).absolutePath());
+    ASSERT_EQ(kept.size(), 1);
+    QFile old(QFileInfo(path()).absolutePath() + QLatin1Char('/') + kept[0]);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), junk);
+    EXPECT_EQ(QFileInfo(db.keptAsideFile()).fileName(), kept[0]);
+}
+
+TEST_F(DbDamageTest, ForeignDatabaseIsKeptAsideAndReplaced)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    {
+        SQLite::Database other(path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("CREATE TABLE songs (title TEXT)");
+    }
+    ConnectionDatabase db(path());
+    EXPECT_EQ(db.open(), DbOpenResult::Depleted);
+    EXPECT_EQ(shownTexts(), (QStringList{kRepairFailed, kDepleted}));
+    EXPECT_EQ(damagedCopies(QFileInfo(path()).absolutePath()).size(), 1);
+}
+
+TEST_F(DbDamageTest, EmptyFileBecomesAnEmptyTableSilently)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    QFile(path()).open(QIODevice::WriteOnly);
+    ConnectionDatabase db(path());
+    EXPECT_EQ(db.open(), DbOpenResult::Opened);
+    EXPECT_TRUE(MessageSeam::shown().isEmpty());
+    EXPECT_GT(db.insert(MakeRecord(45000)), 0);
+}
+
+// A page of the table wiped in the middle: the records on the other pages come back.
+TEST_F(DbDamageTest, DamagedTablePageIsSalvaged)
+{
+    {
+        auto db = openDb();
+        fill(*db, 3000);
+    }
+    const qint64 size = QFileInfo(path()).size();
+    ASSERT_GT(size, 40 * 4096);
+    overwrite(path(), 20 * 4096, QByteArray(4096, '\xA5'));
+
+    ConnectionDatabase db(path());
+    const DbOpenResult result = db.open();
+    ASSERT_EQ(result, DbOpenResult::Repaired) << qPrintable(shownTexts().join(QLatin1Char('|')));
+    EXPECT_EQ(shownTexts(), QStringList{kRepairedOk});
+    EXPECT_EQ(MessageSeam::shown()[0].kind, MsgKind::Warning);
+    const int saved = db.count();
+    EXPECT_GT(saved, 2800);
+    EXPECT_LT(saved, 3000);
+    // What came back is intact and in order, and new records continue after the old numbers.
+    const QList<TConnectionRecord> all = db.records({});
+    for (qsizetype i = 1; i < all.size(); ++i)
+        ASSERT_LT(all[i - 1].id, all[i].id);
+    for (const TConnectionRecord &r : all)
+        ASSERT_DOUBLE_EQ(r.costMA, r.id - 1);
+    EXPECT_EQ(db.insert(MakeRecord(46000)), 3001);
+    EXPECT_EQ(damagedCopies(QFileInfo(path()).absolutePath()).size(), 1);
+
+    // The repaired file opens cleanly next time.
+    db.close();
+    MessageSeam::clear();
+    ConnectionDatabase again(path());
+    EXPECT_EQ(again.open(), DbOpenResult::Opened);
+    EXPECT_TRUE(MessageSeam::shown().isEmpty());
+    EXPECT_EQ(again.count(), saved + 1);
+}
+
+// Random overwrites anywhere in the file: always one of the two outcomes, never a crash, and the
+// table is usable afterwards.
+TEST_F(DbDamageTest, OverwrittenBytesEndInARepairOutcome)
+{
+    QRandomGenerator random(20241215);
+    int repaired = 0;
+    int depleted = 0;
+    for (int round = 0; round < 12; ++round) {
+        QDir(QFileInfo(path()).absolutePath()).removeRecursively();
+        {
+            auto db = openDb();
+            fill(*db, 1500);
+        }
+        const qint64 size = QFileInfo(path()).size();
+        // Round 0 hits the file header, round 1 the schema page; the rest land anywhere.
+        const qint64 offset = round == 0   ? 0
+                              : round == 1 ? 100
+                                           : qint64(random.bounded(quint32(size - 512)));
+        QByteArray noise(64 + int(random.bounded(4096)), '\0');
+        for (char &c : noise)
+            c = char(random.bounded(256));
+        overwrite(path(), offset, noise);
+
+        MessageSeam::clear();
+        ConnectionDatabase db(path());
+        const DbOpenResult result = db.open();
+        SCOPED_TRACE(qPrintable(QStringLiteral("offset %1").arg(offset)));
+        ASSERT_NE(result, DbOpenResult::Failed) << qPrintable(db.lastError());
+        ASSERT_TRUE(db.isOpen());
+        if (result == DbOpenResult::Repaired) {
+            ++repaired;
+            EXPECT_EQ(shownTexts(), QStringList{kRepairedOk});
+        } else if (result == DbOpenResult::Depleted) {
+            ++depleted;
+            EXPECT_EQ(shownTexts(), (QStringList{kRepairFailed, kDepleted}));
+            EXPECT_EQ(db.count(), 0);
+        } else {
+            // Noise inside record payloads can look like data; the check then has nothing to
+            // find.
+            EXPECT_TRUE(MessageSeam::shown().isEmpty());
+        }
+        EXPECT_GT(db.insert(MakeRecord(47000)), 0);
+        db.records({});
+    }
+    EXPECT_GT(repaired + depleted, 0);
+}
+
+TEST_F(DbDamageTest, FolderThatCannotBeCreatedFailsWithTheEngineMessage)
+{
+    QFile blocker(dir.filePath(QStringLiteral("DB")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    ConnectionDatabase db(path());
+    EXPECT_EQ(db.open(), DbOpenResult::Failed);
+    EXPECT_FALSE(db.isOpen());
+    ASSERT_EQ(MessageSeam::shown().size(), 1);
+    EXPECT_EQ(MessageSeam::shown()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(
+        MessageSeam::shown()[0].text.startsWith(QStringLiteral("Error on DB initialization:\n")));
+    EXPECT_TRUE(MessageSeam::shown()[0].text.contains(db.lastError()));
+    EXPECT_TRUE(
+        MessageSeam::shown()[0].text.endsWith(QStringLiteral("The execution cannot continue.")));
+}
+
+TEST_F(DbDamageTest, NewerSchemaIsNotTouched)
+{
+    {
+        auto db = openDb();
+        fill(*db, 3);
+    }
+    {
+        SQLite::Database raw(path().toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("UPDATE \"WirepennyMeta\" SET \"Value\" = 99");
+    }
+    ConnectionDatabase db(path());
+    EXPECT_EQ(db.open(), DbOpenResult::Failed);
+    ASSERT_EQ(MessageSeam::shown().size(), 1);
+    EXPECT_TRUE(MessageSeam::shown()[0].text.contains(QStringLiteral("newer version")));
+    EXPECT_TRUE(damagedCopies(QFileInfo(path()).absolutePath()).isEmpty());
+}
+
+// A writer killed at any moment loses nothing it committed, and the file needs no repair.
+TEST_F(DbDamageTest, KilledWriterLeavesEveryCommittedRecord)
+{
+    for (int round = 0; round < 3; ++round) {
+        QDir(QFileInfo(path()).absolutePath()).removeRecursively();
+        QProcess child;
+        child.start(QStringLiteral(WIREPENNY_DBWRITER), {path()});
+        ASSERT_TRUE(child.waitForStarted());
+        int lastCommitted = 0;
+        QByteArray pending;
+        const int target = 150 + 100 * round;
+        while (lastCommitted < target) {
+            ASSERT_TRUE(child.waitForReadyRead(20000)) << "writer stopped";
+            pending += child.readAllStandardOutput();
+            qsizetype nl;
+            while ((nl = pending.indexOf('\n')) >= 0) {
+                lastCommitted = pending.left(nl).toInt();
+                pending.remove(0, nl + 1);
+            }
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+
+        MessageSeam::clear();
+        ConnectionDatabase db(path());
+        ASSERT_EQ(db.open(), DbOpenResult::Opened);
+        EXPECT_TRUE(MessageSeam::shown().isEmpty())
+            << qPrintable(shownTexts().join(QLatin1Char('|')));
+        EXPECT_GE(db.count(), lastCommitted);
+        for (int id = 1; id <= lastCommitted; ++id) {
+            const auto r = db.locate(id);
+            ASSERT_TRUE(r.has_value()) << id;
+            ASSERT_EQ(r->costMC, r->costMA) << "the update after each insert is there too";
+        }
+        EXPECT_FALSE(db.backgroundCheckFoundDamage());
+    }
+}
+
+} // namespace
