@@ -46,6 +46,8 @@ QString formatBytes(qint64 bytes, double divisor, int decimals, bool withUnit, c
 
 QString FormatDuration(TDateTime span)
 {
+    if (!std::isfinite(span))
+        span = 0; // a span computed from an unset moment must not print garbage
     const qint64 ms = std::llround(span * double(kMsPerDay));
     const qint64 seconds = std::llabs(ms) / kMsPerSecond;
     const QLatin1Char zero('0');

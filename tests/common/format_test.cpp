@@ -3,6 +3,7 @@
 #include "common/langtext.h"
 
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@ TEST_F(FormatTest, TextsInACommaDecimalLocale)
          QStringLiteral("00:05:00")},
         {FormatDuration(encodeTime(0, 0, 1, 999)), QStringLiteral("00:00:01")},
         {FormatDuration(-encodeTime(0, 5, 0)), QStringLiteral("-00:05:00")},
+        {FormatDuration(std::nan("")), QStringLiteral("00:00:00")},
         {FormatShortDate(0), QStringLiteral("(?)")},
         {FormatShortDate(0.75), QStringLiteral("(?)")},
         {FormatShortDate(kMarch5), QStringLiteral("05.03.24")},
