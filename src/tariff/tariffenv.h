@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/datetime.h"
+
+#include <QString>
+#include <functional>
+
+class ConnectionDatabase;
+
+// What the cost engine needs from the connection that owns it. The connection registry
+// implements it; tests and the command-line tool use small fakes.
+class TariffOwner {
+public:
+    virtual ~TariffOwner() = default;
+    // The phone-book entry name and the plan assigned to it.
+    virtual QString Name() const = 0;
+    virtual QString AssignedPlan() const = 0;
+    virtual bool IsOnline() const = 0;
+    // When the link came up.
+    virtual TDateTime StartMoment() const = 0;
+    // Bytes sent plus received since the link came up.
+    virtual quint64 TrafficBytes() const = 0;
+    // Bytes per second over the connection so far.
+    virtual double AverageThroughput() const = 0;
+    // The meter has just charged an impulse; the owner rewrites its database record when safe
+    // recording is on.
+    virtual void ImpulseCharged() {}
+};
+
+// Period sums of the connection database over whole days (from the start of fromDay to the end
+// of toDay), whatever the connection or plan.
+class PeriodSums {
+public:
+    virtual ~PeriodSums() = default;
+    virtual double SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const = 0;
+    virtual qint64 SumTraffic(TDateTime fromDay, TDateTime toDay) const = 0;
+};
+
+// The connection table as period sums. The table must outlive the adapter.
+class DatabasePeriodSums : public PeriodSums {
+public:
+    explicit DatabasePeriodSums(const ConnectionDatabase &db) : m_db(db) {}
+    double SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const override;
+    qint64 SumTraffic(TDateTime fromDay, TDateTime toDay) const override;
+
+private:
+    const ConnectionDatabase &m_db;
+};
+
+// Process-wide sources, installed at start-up; until then nothing has been recorded and every
+// amount is 0. The caller keeps ownership of `sums`.
+void SetPeriodSums(const PeriodSums *sums);
+const PeriodSums *CurrentPeriodSums();
+
+// The running amounts the cost limits compare: what the statistics say was already spent in
+// the period (before this connection), and the main window's running grand total.
+void SetSpentBeforeSource(std::function<double()> source);
+void SetGrandTotalSource(std::function<double()> source);
+double SpentBefore();
+double GrandTotal();
