@@ -1,0 +1,207 @@
+#include "database/stats.h"
+
+#include "common/format.h"
+#include "common/langtext.h"
+#include "database/connectiondb.h"
+#include "database/connectionplans.h"
+#include "database/invoicing.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+constexpr double kBytesPerMB = 1048576.0;
+
+const LangTable &texts()
+{
+    // clang-format off
+    static const LangTable t("TStats", {
+        {"ID_CONNECTIONS", "%d connections", "%d conectari"},
+        {"ID_MB", "MB", "MB"},
+        {"ID_ON", "on", "pe"},
+    });
+    // clang-format on
+    return t;
+}
+
+DayTotals &dayOf(std::array<DayTotals, 31> &days, TDateTime moment)
+{
+    return days[std::size_t(dt::decodeDate(moment).day - 1)];
+}
+
+void addTo(DayTotals &day, TDateTime moment, double costMA, TDateTime duration, double mb)
+{
+    ++day.count;
+    day.costMA += costMA;
+    day.duration += duration;
+    day.trafficMB += mb;
+    day.date = dt::dateOf(moment);
+}
+
+} // namespace
+
+void TStats::Compute(bool excludeLive, TDateTime moment)
+{
+    Compute(SharedDatabase(), CurrentConnectionPlans(), excludeLive, moment);
+}
+
+void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *plans,
+                     bool excludeLive, TDateTime moment)
+{
+    *this = TStats();
+    Moment = moment;
+    PeriodStart = InvoicingPeriodStart(moment, CurrentInvoicingDay(plans));
+    const TDateTime lastDay = dt::dateOf(moment);
+
+    CurrencyMC = QStringLiteral("(?)");
+    CurrencyMA = QStringLiteral("(?)");
+    if (plans) {
+        for (const QString &name : plans->planNames()) {
+            if (!name.isEmpty()) {
+                CurrencyMC = plans->firstPlanCurrencyMC();
+                CurrencyMA = plans->firstPlanCurrencyMA();
+                break;
+            }
+        }
+    }
+
+    if (database) {
+        database->forEachInPeriod(PeriodStart, lastDay, [this](const PeriodRow &row) {
+            if (PeriodCount == 0) {
+                CurrencyMC = row.monedaCalcul;
+                CurrencyMA = row.monedaAfisare;
+                DecimalsMC = row.zecimaleMC;
+                DecimalsMA = row.zecimaleMA;
+            }
+            ++PeriodCount;
+            const double mb = double(row.traficTotal) / kBytesPerMB;
+            PeriodCostMC += row.costMC;
+            PeriodCostMA += row.costMA;
+            PeriodDuration += row.durata;
+            PeriodTrafficMB += mb;
+            addTo(dayOf(Days, row.momentConectare), row.momentConectare, row.costMA, row.durata,
+                  mb);
+        });
+    }
+
+    // The connection online now, unless its record is already in the table. It counts for the
+    // day it started on, like its record will, and only when that day lies in this period.
+    const auto live = excludeLive || !plans ? std::nullopt : plans->liveConnection();
+    if (live && !live->keptInTable) {
+        const TDateTime startDay = dt::dateOf(live->start);
+        if (startDay >= PeriodStart && startDay <= lastDay) {
+            CurrencyMC = live->currencyMC;
+            CurrencyMA = live->currencyMA;
+            DecimalsMC = live->decimalsMC;
+            DecimalsMA = live->decimalsMA;
+            ++PeriodCount;
+            const double mb = double(live->trafficBytes) / kBytesPerMB;
+            PeriodCostMC += live->costMC;
+            PeriodCostMA += live->costMA;
+            PeriodDuration += live->duration;
+            PeriodTrafficMB += mb;
+            addTo(dayOf(Days, live->start), live->start, live->costMA, live->duration, mb);
+        }
+    }
+
+    const DayTotals &today = dayOf(Days, moment);
+    TodayCount = today.count;
+    TodayCostMA = today.costMA;
+    TodayDuration = today.duration;
+    TodayTrafficMB = today.trafficMB;
+
+    // Best days, walked in calendar order so that a tie keeps the earlier day.
+    bool first = true;
+    for (TDateTime day = PeriodStart; day <= lastDay; day += 1) {
+        const DayTotals &t = dayOf(Days, day);
+        if (first || t.costMA > RecordCostMA) {
+            RecordCostMA = t.costMA;
+            RecordCostDay = t.date;
+        }
+        if (first || t.duration > RecordDuration) {
+            RecordDuration = t.duration;
+            RecordDurationDay = t.date;
+        }
+        if (first || t.trafficMB > RecordTrafficMB) {
+            RecordTrafficMB = t.trafficMB;
+            RecordTrafficDay = t.date;
+        }
+        first = false;
+    }
+}
+
+int TStats::DaysSoFar() const
+{
+    return int(DaysBetween(PeriodStart, Moment)) + 1;
+}
+
+double TStats::AverageCostMA() const
+{
+    return PeriodCostMA / DaysSoFar();
+}
+
+TDateTime TStats::AverageDuration() const
+{
+    const qint64 seconds = std::llround(PeriodDuration * 86400.0);
+    return double(seconds / DaysSoFar()) * dt::kSecond;
+}
+
+double TStats::AverageTrafficMB() const
+{
+    return PeriodTrafficMB / DaysSoFar();
+}
+
+QString TStats::CountText(int count) const
+{
+    return texts().text("ID_CONNECTIONS").replace(QLatin1String("%d"), QString::number(count));
+}
+
+QString TStats::CostText(double amount, bool withCurrency) const
+{
+    const QString number = QLocale().toString(amount, 'f', qMax(0, DecimalsMA));
+    return withCurrency ? number + QLatin1Char(' ') + CurrencyMA : number;
+}
+
+QString TStats::DurationText(TDateTime span) const
+{
+    return FormatDuration(span);
+}
+
+QString TStats::TrafficText(double megabytes) const
+{
+    return QLocale().toString(megabytes, 'f', 3) + QLatin1Char(' ') + texts().text("ID_MB");
+}
+
+QString TStats::RecordText(const QString &valueText, TDateTime day) const
+{
+    return valueText + QStringLiteral(", ") + texts().text("ID_ON") + QLatin1Char(' ') +
+           FormatShortDate(day);
+}
+
+QString TStats::RecordCostText(bool withCurrency) const
+{
+    return RecordText(CostText(RecordCostMA, withCurrency), RecordCostDay);
+}
+
+QString TStats::RecordDurationText() const
+{
+    return RecordText(DurationText(RecordDuration), RecordDurationDay);
+}
+
+QString TStats::RecordTrafficText() const
+{
+    return RecordText(TrafficText(RecordTrafficMB), RecordTrafficDay);
+}
+
+TStats &DisplayStatistics()
+{
+    static TStats stats;
+    return stats;
+}
+
+TStats &SummaryStatistics()
+{
+    static TStats stats;
+    return stats;
+}
