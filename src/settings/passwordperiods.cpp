@@ -15,6 +15,28 @@ QString itemSection(int i)
 }
 } // namespace
 
+bool PeriodCovers(const TPasswordPeriod &period, TDateTime timeOfDay)
+{
+    // Compared to the second, as the times are shown.
+    const int start = dt::secondOfDay(period.start);
+    const int end = dt::secondOfDay(period.end);
+    const int now = dt::secondOfDay(timeOfDay);
+    if (start == end)
+        return true;
+    if (end > start)
+        return start <= now && now <= end;
+    return now >= start || now <= end;
+}
+
+bool AnyPeriodCovers(const QList<TPasswordPeriod> &periods, TDateTime timeOfDay)
+{
+    for (const TPasswordPeriod &p : periods) {
+        if (PeriodCovers(p, timeOfDay))
+            return true;
+    }
+    return false;
+}
+
 QList<TPasswordPeriod> ReadPasswordPeriods(const QString &path)
 {
     QList<TPasswordPeriod> out;

@@ -15,6 +15,11 @@ struct TPasswordPeriod {
     bool operator==(const TPasswordPeriod &) const = default;
 };
 
+// True when the time of day (fraction of a day) lies in the period, ends included.
+bool PeriodCovers(const TPasswordPeriod &period, TDateTime timeOfDay);
+// True when any period covers the time of day.
+bool AnyPeriodCovers(const QList<TPasswordPeriod> &periods, TDateTime timeOfDay);
+
 // "WPlvSec.dat": section "lv" key "Items", then sections "Item0", "Item1", ... with "Timp1" and
 // "Timp2". Reading stops at the first value that does not convert and keeps what came before.
 QList<TPasswordPeriod> ReadPasswordPeriods(const QString &path);

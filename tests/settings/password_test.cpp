@@ -74,6 +74,32 @@ TEST(Scramble, IsItsOwnInverseAndKeepsTextsStorableOnOneLine)
     EXPECT_NE(ScrambleText(printable), printable);
 }
 
+TEST(PasswordPeriod, CoversItsTimesAcrossMidnightAndAllDayWhenEndsAreEqual)
+{
+    const auto t = [](int h, int m, int s = 0) { return dt::encodeTime(h, m, s); };
+    const struct {
+        TPasswordPeriod period;
+        TDateTime now;
+        bool covered;
+    } cases[] = {
+        {{t(22, 0), t(6, 0)}, t(23, 30), true},
+        {{t(22, 0), t(6, 0)}, t(5, 0), true},
+        {{t(22, 0), t(6, 0)}, t(12, 0), false},
+        {{t(0, 0), t(0, 0)}, t(12, 0), true},
+        {{t(9, 0), t(17, 0)}, t(9, 0), true},
+        {{t(9, 0), t(17, 0)}, t(17, 0), true},
+        {{t(9, 0), t(17, 0)}, t(17, 0, 1), false},
+        {{t(9, 0), t(9, 0) + 0.1 * dt::kSecond}, t(3, 0), true},   // same time text
+        {{t(9, 0) + 45000.0, t(10, 0)}, t(9, 30) + 45001.0, true}, // date parts ignored
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PeriodCovers(c.period, c.now), c.covered)
+            << c.period.start << "-" << c.period.end << " at " << c.now;
+    }
+    EXPECT_FALSE(AnyPeriodCovers({}, t(12, 0)));
+    EXPECT_TRUE(AnyPeriodCovers({{t(1, 0), t(2, 0)}, {t(11, 0), t(13, 0)}}, t(12, 0)));
+}
+
 using PasswordPeriodsTest = SettingsTest;
 
 // Times are written with 15 significant digits: far below a millisecond.

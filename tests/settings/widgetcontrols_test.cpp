@@ -1,5 +1,7 @@
 #include "common/messagebox.h"
+#include "settings/catalogue.h"
 #include "settings/colourswatch.h"
+#include "settings/screenmetrics.h"
 #include "settings/settingsstore.h"
 #include "settings/widgetcontrols.h"
 
@@ -8,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -20,7 +23,18 @@ class WidgetControlsTest : public QObject {
 
 private slots:
     void bindsEveryWidgetKindBothWays();
+    void screenMetricsComeFromThePrimaryScreen();
 };
+
+void WidgetControlsTest::screenMetricsComeFromThePrimaryScreen()
+{
+    SetScreenMetrics(ScreenMetrics{1, 2, 3, 4, 5});
+    SupplyScreenMetricsFromPrimaryScreen();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QCOMPARE(CurrentScreenMetrics().screenWidth, screen->size().width());
+    QCOMPARE(CurrentScreenMetrics().workHeight, screen->availableGeometry().height());
+}
 
 void WidgetControlsTest::bindsEveryWidgetKindBothWays()
 {
