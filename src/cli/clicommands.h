@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// Commands of wirepenny-cli. Each takes the arguments after its own name and returns the exit
+// status: 0 done, 1 the answer is "no" (problems found, plan unusable), 2 bad arguments.
+int RunPlanCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunPriceCommand(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,0 +1,103 @@
+#include "tariff/plancheck.h"
+
+#include "common/datetime.h"
+#include "tariff/planfile.h"
+
+#include <QFileInfo>
+#include <QTime>
+#include <vector>
+
+namespace {
+const char *const kDays[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                              "Friday", "Saturday", "Sunday"};
+
+struct Range {
+    int first;
+    int last; // inclusive seconds of day
+};
+
+QString hms(int second)
+{
+    return QTime(0, 0).addSecs(second).toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString rangeText(const Range &r)
+{
+    return hms(r.first) + QLatin1Char('-') + hms(r.last);
+}
+
+// The seconds a band covers, as one or two ranges (a band running past midnight is two).
+std::vector<Range> ranges(const TPalier &band)
+{
+    const int s = dt::secondOfDay(band.Inceput);
+    const int e = dt::secondOfDay(band.Sfarsit);
+    if (e >= s)
+        return {{s, e}};
+    return {{s, 86399}, {0, e}};
+}
+
+void checkDay(const QString &day, const TPalierList &bands, bool reportGaps, QStringList &out)
+{
+    std::vector<char> covered(86400, 0);
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        for (const Range &r : ranges(bands[i]))
+            std::fill(covered.begin() + r.first, covered.begin() + r.last + 1, 1);
+        if (bands[i].PerTaxare < 1)
+            out << QStringLiteral("period below 1: %1 band \"%2\" (%3)")
+                       .arg(day, bands[i].Descriere)
+                       .arg(bands[i].PerTaxare);
+        for (qsizetype j = 0; j < i; ++j) {
+            for (const Range &a : ranges(bands[j]))
+                for (const Range &b : ranges(bands[i])) {
+                    const Range both{std::max(a.first, b.first), std::min(a.last, b.last)};
+                    if (both.first <= both.last)
+                        out << QStringLiteral("overlap: %1 %2 \"%3\" and \"%4\"")
+                                   .arg(day, rangeText(both), bands[j].Descriere,
+                                        bands[i].Descriere);
+                }
+        }
+    }
+    if (!reportGaps)
+        return;
+    for (int s = 0; s < 86400;) {
+        if (covered[s]) {
+            ++s;
+            continue;
+        }
+        int e = s;
+        while (e + 1 < 86400 && !covered[e + 1])
+            ++e;
+        out << QStringLiteral("gap: %1 %2").arg(day, rangeText({s, e}));
+        s = e + 1;
+    }
+}
+} // namespace
+
+QStringList CheckPlanFile(const QString &path)
+{
+    QStringList out;
+    if (!QFileInfo(path).isFile())
+        return {QStringLiteral("version: missing (no such file)")};
+    const QString version = ReadPlanVersion(path);
+    if (version.isEmpty())
+        return {QStringLiteral("version: missing (not a tariff plan file)")};
+    if (!PlanVersionAccepted(version))
+        return {QStringLiteral("version: %1 is older than %2")
+                    .arg(version, QString::fromLatin1(kPlanFormatVersion))};
+    TPlanData plan;
+    if (!ReadPlanFile(path, plan))
+        return {QStringLiteral("version: not readable")};
+    for (int d = 0; d < 7; ++d)
+        checkDay(QString::fromLatin1(kDays[d]), plan.Zile[d], true, out);
+    for (qsizetype i = 0; i < plan.ZileSpeciale.size(); ++i) {
+        const QString name =
+            QStringLiteral("special day \"%1\"").arg(plan.ZileSpeciale[i].Descriere);
+        const TPalierList &bands = plan.PaliereSpeciale.value(i);
+        if (bands.isEmpty())
+            out << QStringLiteral("special day without bands: \"%1\"")
+                       .arg(plan.ZileSpeciale[i].Descriere);
+        // A special day replaces the weekday only where its bands reach: no gaps of its own.
+        checkDay(name, bands, false, out);
+    }
+    return out;
+}

@@ -1,0 +1,193 @@
+#!/bin/bash
+# wirepenny-cli as a script sees it: exit codes, --help, one-line errors, plan check, price.
+# Usage: cli_test.sh PATH_TO_WIREPENNY_CLI (WIREPENNY_HOME and WIREPENNY_DATA_DIR set by CTest)
+set -u
+CLI="$1"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+rm -rf "$WIREPENNY_HOME"
+work="$WIREPENNY_HOME/work"
+mkdir -p "$work"
+
+# run EXPECTED_STATUS ARGS...: runs the program, keeps stdout in $out and stderr in $err.
+run() {
+    local want="$1"
+    shift
+    out=$("$CLI" "$@" 2>"$work/err")
+    local got=$?
+    err=$(cat "$work/err")
+    [ "$got" = "$want" ] || fail "wirepenny-cli $* exited $got, expected $want (stderr: $err)"
+}
+
+# Help for each command.
+for cmd in "--help" "plan --help" "plan check --help" "price --help" "sim --help"; do
+    # shellcheck disable=SC2086
+    run 0 $cmd
+    [[ "$out" == usage:* ]] || fail "$cmd prints no usage"
+done
+
+# Bad arguments: status 2 and exactly one line on stderr.
+F='2024-01-08 10:00:00'
+T='2024-01-08 10:05:00'
+bad_cases=(
+    ""
+    "frobnicate"
+    "plan"
+    "plan frob"
+    "plan check"
+    "plan check a b"
+    "plan check no-such-plan"
+    "price"
+    "price Default"
+    "price Default --from"
+    "price Default --from bad --to bad"
+    "price no-such-plan --from @F --to @T"
+    "price Default --from @T --to @F"
+    "price Default --from @F --to @T --traffic -5"
+    "price Default --from @F --to @T --free-seconds 1 --free-kb 1"
+    "price Default --from @F --to @T --bogus"
+    "sim"
+)
+for c in "${bad_cases[@]}"; do
+    args=()
+    for w in $c; do
+        case "$w" in
+        @F) args+=("$F") ;;
+        @T) args+=("$T") ;;
+        *) args+=("$w") ;;
+        esac
+    done
+    run 2 "${args[@]}"
+    [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [ -n "$err" ] || fail "'$c': not one line on stderr: $err"
+done
+
+# No program runs, so the simulator does not answer.
+run 2 sim list
+
+# plan check: the shipped plans are clean.
+for p in Default Demo-Hours Demo-Traffic "$WIREPENNY_DATA_DIR/Tariffs/Default.wp5"; do
+    run 0 plan check "$p"
+    [ -z "$out" ] || fail "plan check $p reported: $out"
+done
+
+# plan check: every kind of problem, one per line.
+cat >"$work/broken.wp5" <<'PLAN'
+[FormatWPT]
+Versiune=1.0
+[Info]
+Descriere=Broken
+[Luni]
+Nr. paliere=2
+[Luni_0]
+Descriere=Morning
+Inceput=0
+Sfarsit=0.375
+Valoare impuls=1
+Per. taxare=60
+[Luni_1]
+Descriere=Rest
+Inceput=0.354166666666667
+Sfarsit=0.9
+Valoare impuls=1
+Per. taxare=0
+[Marti]
+Nr. paliere=1
+[Marti_0]
+Inceput=0
+Sfarsit=0
+Per. taxare=60
+[Miercuri]
+Nr. paliere=1
+[Miercuri_0]
+Inceput=0.75
+Sfarsit=0.25
+Per. taxare=60
+[Joi]
+Nr. paliere=1
+[Joi_0]
+Inceput=0
+Sfarsit=0
+Per. taxare=1
+[Vineri]
+Nr. paliere=1
+[Vineri_0]
+Inceput=0
+Sfarsit=0
+Per. taxare=1
+[Sambata]
+Nr. paliere=1
+[Sambata_0]
+Inceput=0
+Sfarsit=0
+Per. taxare=1
+[Duminica]
+Nr. paliere=1
+[Duminica_0]
+Inceput=0
+Sfarsit=0
+Per. taxare=1
+[Zile speciale]
+Nr=1
+[ZiSpeciala_0]
+Descriere=Empty day
+Data=45000
+Fiecare an=1
+Nr. paliere=0
+PLAN
+run 1 plan check "$work/broken.wp5"
+expected='period below 1: Monday band "Rest" (0)
+overlap: Monday 08:30:00-08:59:59 "Morning" and "Rest"
+gap: Monday 21:36:00-23:59:59
+gap: Wednesday 06:00:00-17:59:59
+special day without bands: "Empty day"'
+[ "$out" = "$expected" ] || fail "plan check broken.wp5 gave:
+$out"
+
+printf '[FormatWPT]\nVersiune=0.9\n' >"$work/old.wp5"
+run 1 plan check "$work/old.wp5"
+[ "$out" = "version: 0.9 is older than 1.0" ] || fail "old version: $out"
+printf '[Info]\nDescriere=x\n' >"$work/none.wp5"
+run 1 plan check "$work/none.wp5"
+[ "$out" = "version: missing (not a tariff plan file)" ] || fail "no version: $out"
+
+# price: day band into night band on the demo plan, with known figures.
+run 0 price Default --from "2024-01-08 19:55:10" --to "2024-01-08 21:10:00"
+expected='impulses=76
+cost=1.215
+cost_mc=1.44585
+cost_ma=1.44585
+currency_mc=EUR
+currency_ma=EUR'
+[ "$out" = "$expected" ] || fail "price Default gave:
+$out"
+
+# price: the live meter and the recorded figures agree on every demo plan.
+price_cases=(
+    "Default|2024-01-08 19:55:10|2024-01-08 21:10:00|"
+    "Default|2024-01-12 23:50:00|2024-01-13 00:20:30|"
+    "Default|2025-12-31 23:58:59|2026-01-01 00:05:00|"
+    "Demo-Hours|2024-03-01 09:00:00|2024-03-01 11:00:00|--free-seconds 3600"
+    "Demo-Hours|2024-03-01 09:00:00|2024-03-01 09:30:00|"
+    "Demo-Traffic|2024-03-01 09:00:00|2024-03-01 10:00:00|--traffic 300000000 --free-kb 1000"
+    "Demo-Traffic|2024-03-01 09:00:00|2024-03-01 09:00:00|"
+)
+for c in "${price_cases[@]}"; do
+    IFS='|' read -r plan from to extra <<<"$c"
+    # shellcheck disable=SC2086
+    run 0 price "$plan" --from "$from" --to "$to" $extra
+    recorded="$out"
+    # shellcheck disable=SC2086
+    run 0 price "$plan" --from "$from" --to "$to" $extra --live
+    [ "$out" = "$recorded" ] || fail "price $c: live
+$out
+recorded
+$recorded"
+    [[ "$recorded" == impulses=* ]] || fail "price $c printed: $recorded"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all wirepenny-cli checks passed"
