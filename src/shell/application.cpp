@@ -4,15 +4,18 @@
 #include "common/langtext.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
+#include "database/connectiondb.h"
 #include "database/invoicing.h"
+#include "settings/reset.h"
+#include "settings/settings.h"
 #include "shell/displayrules.h"
 #include "shell/instancechannel.h"
 #include "shell/mainform.h"
 #include "shell/shellcommands.h"
-#include "shell/shelloptions.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
 #include "shell/termsignal.h"
+#include "tariff/planfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,9 +41,11 @@ WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *con
     : m_commandLine(commandLine), m_connections(connections ? *connections : m_noConnections),
       m_exit(m_connections)
 {
-    m_exit.saveOptions = [] { ShellOptions::instance().save(); };
-    // Seam: the database window closes the table here once it lands.
-    m_exit.closeDatabase = [] {};
+    m_exit.saveOptions = [] { SaveSettings(); };
+    m_exit.closeDatabase = [this] {
+        if (m_database)
+            m_database->close();
+    };
 }
 
 WirepennyApp::~WirepennyApp() = default;
@@ -61,7 +66,8 @@ int WirepennyApp::start()
 
 int WirepennyApp::startWithoutChannel()
 {
-    // Seam: the tariff piece copies the shipped plans into an empty plan folder here.
+    // A first start finds the demo plans.
+    EnsureUserPlans();
     createResidentWindows();
     if (!runStartupRoutine())
         return 0;
@@ -86,8 +92,17 @@ void WirepennyApp::createResidentWindows()
     m_tray = new ShellTray(m_main.get(), m_commands->trayPopup());
     wireCommands();
 
-    // The stored language, as the options window applies it.
+    // Seam: the online status window comes second.
+    // The options window loads the options and applies the stored language; until it exists
+    // the shell does both.
+    LoadSettings();
     switchLanguage(LanguageSwitch::stored() == Language::Romanian);
+    // Seam: the dialing window (connection list) comes fourth.
+    // The database window opens the table; until it exists the shell holds it.
+    m_database = std::make_unique<ConnectionDatabase>();
+    if (m_database->open() != DbOpenResult::Failed)
+        SetSharedDatabase(m_database.get());
+    // Seam: the remaining resident windows follow here in their order.
 
     m_main->setCloseQuery([this] {
         switch (m_exit.closeQuery()) {
@@ -141,7 +156,7 @@ void WirepennyApp::wireCommands()
     c.setHandler("acLangRomana", [this] { switchLanguage(true); });
     c.setHandler("acDeconectare", [this] {
         if (m_connections.isOnline()) {
-            if (!ShellOptions::instance().getBool(QStringLiteral("ConfirmareLaDeconectare")) ||
+            if (!Settings().getBool(QStringLiteral("ConfirmareLaDeconectare")) ||
                 AskQuestion(MainText("ID_SURE_YOU_WANT_TO_DISCONNECT"), true))
                 m_connections.hangUp();
         } else if (m_connections.isDialing()) {
@@ -158,7 +173,7 @@ void WirepennyApp::wireCommands()
             m_connections.showDialWindow(i);
     };
     c.onGraphModeChosen = [this](int mode) {
-        ShellOptions::instance().set(QStringLiteral("GraphMain"), mode);
+        Settings().setInt(QStringLiteral("GraphMain"), mode);
         // Seam: while online the lines and the scale follow the mode (metering piece).
     };
     if (QFileInfo(Paths::editorProgram()).isExecutable())
@@ -170,11 +185,13 @@ void WirepennyApp::wireCommands()
 
 bool WirepennyApp::runStartupRoutine()
 {
-    ShellOptions &opt = ShellOptions::instance();
+    TOptionsOptions &opt = Settings();
     // 1. Command line.
     switch (m_commandLine.action) {
     case CommandLine::Action::Reset:
-        // Seam: the option store resets and saves the options and the database options here.
+        ResetSettingsFromCommandLine();
+        m_quitRequested = true;
+        return false;
     case CommandLine::Action::DesktopAdd:
     case CommandLine::Action::DesktopRemove:
         // Seam: the connection registry creates or removes the desktop entries here.
@@ -188,7 +205,11 @@ bool WirepennyApp::runStartupRoutine()
     case CommandLine::Action::None:
         break;
     }
-    // 2. Seam: without an open connection table the program ends here (database piece).
+    // 2. Without the connection table the program ends; the opening reported why.
+    if (!m_database || !m_database->isOpen()) {
+        m_quitRequested = true;
+        return false;
+    }
     // 3. Start hidden in the tray unless this is the first run.
     m_showMainOnStart = !opt.getBool(QStringLiteral("PornireTray")) ||
                         opt.getBool(QStringLiteral("PornirePrimaData"));
@@ -201,6 +222,7 @@ bool WirepennyApp::runStartupRoutine()
         QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
     m_tray->setEnabled(true);
     // 7.-8. Seam: the modem check and the empty-list warning come with the dial-up layer.
+    m_started = true;
     // 9. Display tick, run once at once.
     m_displayTimer = new QTimer(this);
     m_displayTimer->setInterval(1000);
@@ -209,9 +231,9 @@ bool WirepennyApp::runStartupRoutine()
     displayTick();
     // 10. Invoicing summary trigger.
     const TDateTime now = Clock::now();
-    if (invoicingSummaryDue(opt.getReal(QStringLiteral("UltimaDeschidereDB")),
+    if (invoicingSummaryDue(opt.getDateTime(QStringLiteral("UltimaDeschidereDB")),
                             InvoicingPeriodStart(now), now)) {
-        opt.set(QStringLiteral("UltimaDeschidereDB"), dt::dateOf(now));
+        opt.setDateTime(QStringLiteral("UltimaDeschidereDB"), dt::dateOf(now));
         // Seam: the invoicing summary of the period that just ended opens here.
     }
     // 11. Seam: the reminder check (2 s) starts here with the reminder piece.
@@ -298,12 +320,21 @@ void WirepennyApp::switchLanguage(bool romanian)
     LanguageSwitch::set(language);
     LanguageSwitch::store(language);
     m_commands->action(romanian ? "acLangRomana" : "acLangEnglish")->setChecked(true);
+    if (m_started)
+        statusTextUpdate();
+}
+
+void WirepennyApp::statusTextUpdate()
+{
+    // Seam: online, the plan's price text of the current band (cost engine).
+    m_main->setStatusText(
+        QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
 }
 
 void WirepennyApp::playEventSound(const char *switchOption, const char *fileOption,
                                   const char *defaultFile)
 {
-    const ShellOptions &opt = ShellOptions::instance();
+    const TOptionsOptions &opt = Settings();
     if (!opt.getBool(QString::fromLatin1(switchOption)))
         return;
     QString file = opt.getString(QString::fromLatin1(fileOption));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class ConnectionDatabase;
 class InstanceChannel;
 class QTimer;
 class ShellCommands;
@@ -48,6 +49,7 @@ public:
     void dialRequest(int index);
     void displayTick();
     void switchLanguage(bool romanian);
+    void statusTextUpdate();
 
     // Seams filled by pieces that are not part of the shell. Each is optional.
     std::function<void(const QString &path)> playSound; // default: nothing is heard
@@ -68,6 +70,7 @@ private:
     ShellConnections &m_connections;
     ExitRules m_exit;
     std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<ConnectionDatabase> m_database;
     std::unique_ptr<TWirepennyMF> m_main;
     ShellCommands *m_commands = nullptr; // owned by the main window
     ShellTray *m_tray = nullptr;         // owned by the main window
@@ -75,4 +78,5 @@ private:
     TermSignal *m_term = nullptr;
     bool m_showMainOnStart = false;
     bool m_quitRequested = false;
+    bool m_started = false;
 };

@@ -2,9 +2,14 @@
 
 CostLevel totalCostLevel(bool limitOn, double totalCost, double yellowLimit, double redLimit)
 {
-    if (!limitOn || totalCost < yellowLimit)
+    // A level of -1 (any negative amount) is not set.
+    if (!limitOn)
         return CostLevel::Green;
-    return totalCost < redLimit ? CostLevel::Orange : CostLevel::Red;
+    if (redLimit >= 0 && totalCost >= redLimit)
+        return CostLevel::Red;
+    if (yellowLimit >= 0 && totalCost >= yellowLimit)
+        return CostLevel::Orange;
+    return CostLevel::Green;
 }
 
 int stateImageIndex(bool online, qint64 sent, qint64 received)

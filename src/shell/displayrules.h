@@ -8,7 +8,8 @@
 
 enum class CostLevel { Green, Orange, Red };
 
-// Colour level of the total cost: yellow and red limits apply only with "LimitaCostTotal" on.
+// Colour level of the total cost: the yellow and red levels apply only with "LimitaCostTotal"
+// on, and only when set (a negative level is "not set").
 CostLevel totalCostLevel(bool limitOn, double totalCost, double yellowLimit, double redLimit);
 
 // Traffic state image: offline 13; online idle 9; both directions 10; receiving only 11;

@@ -232,6 +232,8 @@ void TWirepennyMF::retranslate()
                        QStringLiteral("%1: %2  (%3)")
                            .arg(MainText("ID_VERSION"), QStringLiteral("5.8.7"), released),
                        MainText("ID_MAKER_NOTICE"), MainText("ID_MAKER_WEB")});
+    if (m_offline && m_resetDone)
+        resetDisplay(m_zeroCost, m_periodCost); // the rest texts in the new language
 }
 
 QLabel *TWirepennyMF::label(const char *name) const
@@ -242,6 +244,7 @@ QLabel *TWirepennyMF::label(const char *name) const
 void TWirepennyMF::resetDisplay(const QString &zeroCost, const QString &periodCost)
 {
     m_offline = true;
+    m_resetDone = true;
     m_zeroCost = zeroCost;
     m_periodCost = periodCost;
     const QString zeroTime = QStringLiteral("00:00:00");

@@ -76,6 +76,7 @@ private:
     QList<QPair<QLabel *, const char *>> m_captions;
 
     bool m_offline = true;
+    bool m_resetDone = false;
     QString m_zeroCost;
     QString m_periodCost;
     int m_lastStateImage = -1;

@@ -25,9 +25,18 @@ ShellTray::ShellTray(QWidget *mainWindow, QMenu *popup) : QObject(mainWindow), m
 
 ShellTray::~ShellTray() = default;
 
+namespace {
+std::optional<bool> g_availableOverride;
+}
+
 bool ShellTray::available()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return g_availableOverride.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void ShellTray::setAvailableForTesting(std::optional<bool> available)
+{
+    g_availableOverride = available;
 }
 
 void ShellTray::setEnabled(bool enabled)

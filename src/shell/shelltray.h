@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -18,6 +19,8 @@ public:
     ~ShellTray() override;
 
     static bool available();
+    // Test seam: pretend the desktop has (or has not) a notification area; nullopt = ask.
+    static void setAvailableForTesting(std::optional<bool> available);
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
     // Rebuilt only when the picture or the band colour changed.

@@ -1,0 +1,498 @@
+#include "common/clock.h"
+#include "common/langtext.h"
+#include "common/messagebox.h"
+#include "common/paths.h"
+#include "settings/settings.h"
+#include "shell/application.h"
+#include "shell/fakeconnections.h"
+#include "shell/mainform.h"
+#include "shell/shellcommands.h"
+#include "shell/shelltexts.h"
+#include "shell/shelltray.h"
+#include "shell/speedgraph.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+    FakeConnections conns;
+    std::unique_ptr<WirepennyApp> app;
+    QStringList sounds;
+
+    void startApp(CommandLine cl = {})
+    {
+        app = std::make_unique<WirepennyApp>(cl, &conns);
+        app->playSound = [this](const QString &path) { sounds << QFileInfo(path).fileName(); };
+        QCOMPARE(app->startWithoutChannel(), int(WirepennyApp::Continue));
+    }
+    TWirepennyMF *main() const { return app->mainWindow(); }
+    QAction *act(const char *name) const { return app->commands()->action(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QDir(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))).removeRecursively();
+    }
+    void init()
+    {
+        conns = FakeConnections{};
+        sounds.clear();
+        MessageSeam::activate();
+        ShellTray::setAvailableForTesting(true);
+        LanguageSwitch::set(Language::English);
+    }
+    void cleanup()
+    {
+        app.reset();
+        FreeSettings();
+        MessageSeam::deactivate();
+        ShellTray::setAvailableForTesting(std::nullopt);
+        LanguageSwitch::store(Language::English);
+        LanguageSwitch::set(Language::English);
+    }
+
+    void firstRunShowsWindowLaterRunsStartInTray()
+    {
+        startApp();
+        QVERIFY(app->showMainOnStart());
+        QVERIFY(main()->isVisible());
+        QVERIFY(app->tray()->isEnabled());
+        QCOMPARE(main()->objectName(), QStringLiteral("TWirepennyMF"));
+        QCOMPARE(main()->windowTitle(), QStringLiteral("Wirepenny"));
+        QVERIFY(main()->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(main()->size(), QSize(244, 436));
+        QVERIFY(!main()->mask().isEmpty());
+        // The first-run wizard clears the flag; the next start stays in the tray.
+        Settings().setBool(QStringLiteral("PornirePrimaData"), false);
+        QVERIFY(SaveSettings());
+        app.reset();
+        FreeSettings();
+        startApp();
+        QVERIFY(!app->showMainOnStart());
+        QVERIFY(!main()->isVisible());
+        // "PornireTray" off shows the window on every start.
+        Settings().setBool(QStringLiteral("PornireTray"), false);
+        QVERIFY(SaveSettings());
+        app.reset();
+        FreeSettings();
+        startApp();
+        QVERIFY(main()->isVisible());
+    }
+
+    void altF4HidesToTrayWithSoundAndTrayClickShows()
+    {
+        startApp();
+        QVERIFY(!main()->close()); // Alt+F4 / window manager close
+        QVERIFY(!main()->isVisible());
+        QVERIFY(!app->quitRequested());
+        QCOMPARE(sounds, QStringList{QStringLiteral("minimize.wav")});
+        QVERIFY(!act("acMinimizare")->isEnabled()); // only while the window is visible
+
+        emit app->tray()->icon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(main()->isVisible());
+        QCOMPARE(sounds,
+                 (QStringList{QStringLiteral("minimize.wav"), QStringLiteral("restore.wav")}));
+        QVERIFY(act("acMinimizare")->isEnabled());
+
+        // A left click while visible is the Minimize command; Esc is its shortcut.
+        emit app->tray()->icon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(!main()->isVisible());
+        QCOMPARE(sounds.size(), 3);
+        QCOMPARE(act("acMinimizare")->shortcut(), QKeySequence(Qt::Key_Escape));
+    }
+
+    void soundsFollowTheirOptions()
+    {
+        startApp();
+        Settings().setBool(QStringLiteral("IncarcaSunetLaMinimizare"), false);
+        Settings().setString(QStringLiteral("FisierSunetLaMaximizare"),
+                             QStringLiteral("/x/up.wav"));
+        app->minimizeCommand();
+        QVERIFY(!main()->isVisible());
+        app->showFromTray();
+        QCOMPARE(sounds, QStringList{QStringLiteral("up.wav")});
+        // Showing a visible window plays nothing.
+        app->showFromTray();
+        QCOMPARE(sounds.size(), 1);
+    }
+
+    void withoutNotificationAreaTheWindowMinimizesToTheTaskbar()
+    {
+        ShellTray::setAvailableForTesting(false);
+        startApp();
+        app->minimizeCommand();
+        QVERIFY(main()->isMinimized());
+        QVERIFY(app->mainHidden());
+        app->showFromTray();
+        QVERIFY(!main()->isMinimized());
+        QVERIFY(main()->isVisible());
+    }
+
+    void exitWhileDialingIsRefused()
+    {
+        startApp();
+        conns.dialing = true;
+        act("acIesire")->trigger();
+        QVERIFY(main()->isVisible());
+        QVERIFY(!app->quitRequested());
+        QCOMPARE(MessageSeam::shown().size(), 1);
+        QCOMPARE(MessageSeam::shown()[0].text, MainText("ID_DIALING"));
+        // The flag was cleared: a later Alt+F4 minimizes again.
+        main()->close();
+        QVERIFY(!main()->isVisible());
+        QVERIFY(!app->quitRequested());
+        QCOMPARE(sounds, QStringList{QStringLiteral("minimize.wav")});
+    }
+
+    void exitWhileOnline()
+    {
+        startApp();
+        conns.online = true;
+        MessageSeam::queueAnswer(false);
+        act("acIesire")->trigger();
+        QVERIFY(!app->quitRequested());
+        QVERIFY(main()->isVisible());
+        QCOMPARE(MessageSeam::shown().last().text, MainText("ID_SURE_YOU_WANT_TO_EXIT"));
+        QVERIFY(conns.calls.isEmpty());
+
+        MessageSeam::queueAnswer(true);
+        QSignalSpy quit(app.get(), &WirepennyApp::quitWith);
+        act("acIesire")->trigger();
+        QVERIFY(app->quitRequested());
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(conns.calls, QStringList{QStringLiteral("record")}); // the link stays up
+    }
+
+    void systemEndingHangsUpWithoutQuestion()
+    {
+        startApp();
+        conns.online = true;
+        std::raise(SIGTERM);
+        QTRY_VERIFY(app->quitRequested());
+        QVERIFY(MessageSeam::shown().isEmpty());
+        QCOMPARE(conns.calls, QStringList{QStringLiteral("hangUp")});
+    }
+
+    void closeRequestEndsAtOnceWithoutHangingUp()
+    {
+        startApp();
+        conns.online = true;
+        app->closeRequest();
+        QVERIFY(app->quitRequested());
+        QVERIFY(MessageSeam::shown().isEmpty());
+        QVERIFY(conns.calls.isEmpty());
+    }
+
+    void dialRequests()
+    {
+        CommandLine cl;
+        cl.action = CommandLine::Action::Dial;
+        cl.index = 3;
+        startApp(cl);
+        // The command-line index is posted and handled once the loop runs.
+        QVERIFY(conns.calls.isEmpty());
+        QTRY_COMPARE(conns.calls, QStringList{QStringLiteral("dial 3")});
+        conns.calls.clear();
+        app->dialRequest(4); // outside the list
+        app->dialRequest(-1);
+        conns.ready = false; // list loading
+        app->dialRequest(1);
+        conns.ready = true;
+        conns.online = true; // online
+        app->dialRequest(1);
+        QVERIFY(conns.calls.isEmpty());
+    }
+
+    void switchesEndTheProgram()
+    {
+        for (auto action : {CommandLine::Action::Reset, CommandLine::Action::DesktopAdd,
+                            CommandLine::Action::DesktopRemove}) {
+            CommandLine cl;
+            cl.action = action;
+            WirepennyApp a(cl, &conns);
+            QCOMPARE(a.startWithoutChannel(), 0);
+            QVERIFY(!a.mainWindow()->isVisible());
+            FreeSettings();
+        }
+    }
+
+    void offlineRestTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QString zero = QStringLiteral("00:00:00");
+        const QString traffic = QStringLiteral("0 / 0 (0)");
+        QTest::newRow("lbOraConectare") << "lbOraConectare" << zero;
+        QTest::newRow("lbDurataConexiune") << "lbDurataConexiune" << zero;
+        QTest::newRow("lbImpulsuri") << "lbImpulsuri"
+                                     << "0";
+        QTest::newRow("lbSecRam") << "lbSecRam"
+                                  << "0 s";
+        QTest::newRow("lbIntervalTaxare") << "lbIntervalTaxare"
+                                          << "0 s";
+        QTest::newRow("lbAutodeconectare") << "lbAutodeconectare"
+                                           << "n.a.";
+        QTest::newRow("lbVitezaConectare") << "lbVitezaConectare"
+                                           << "0 bps";
+        QTest::newRow("lbTransfer") << "lbTransfer" << traffic;
+        QTest::newRow("lbVitezaCurenta") << "lbVitezaCurenta" << traffic;
+        QTest::newRow("lbVitezaMedie") << "lbVitezaMedie" << traffic;
+        QTest::newRow("lbGraphMaxLimit") << "lbGraphMaxLimit"
+                                         << "0 KB";
+        QTest::newRow("lbStatusBar") << "lbStatusBar"
+                                     << "Offline (unknown tariff plan!)";
+    }
+    void offlineRestTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        startApp();
+        auto *l = main()->findChild<QLabel *>(name);
+        QVERIFY(l);
+        QCOMPARE(l->text(), text);
+    }
+
+    void offlineDisplayElements()
+    {
+        startApp();
+        QCOMPARE(main()->findChild<QPushButton *>(QStringLiteral("btnWhoIs"))->text(),
+                 QStringLiteral("Offline"));
+        QVERIFY(main()->findChild<QLabel *>(QStringLiteral("lbOreIncluseRam"))->isHidden());
+        QCOMPARE(main()->lastStateImage(), 13);
+        QCOMPARE(app->tray()->pictureIndex(), 13);
+        const auto *graph = main()->findChild<SpeedGraph *>(QStringLiteral("ConnGraph"));
+        QVERIFY(graph);
+        QCOMPARE(graph->pointCount(), 0);
+        QVERIFY(!graph->lineVisible(1) && !graph->lineVisible(2));
+        QVERIFY(!main()->findChild<QLabel *>(QStringLiteral("lbCeas"))->text().isEmpty());
+        for (const char *name : {"lbCostConexiune", "lbCostTotal", "lbCSAlocat", "lbCTAlocat",
+                                 "imConnectState", "lbNumeProgram", "gSecRam", "btnMinimizare",
+                                 "btnCSAlocat", "btnCTAlocat", "btnAutodeconectare", "btnGrafic"})
+            QVERIFY2(main()->findChild<QWidget *>(QString::fromLatin1(name)), name);
+        // A tick while nothing is online rebuilds nothing.
+        const int rebuilds = app->tray()->rebuildCount();
+        app->displayTick();
+        app->displayTick();
+        QCOMPARE(app->tray()->rebuildCount(), rebuilds);
+    }
+
+    void commandsCaptionsShortcutsAndEnabledRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<bool>("enabled");
+        const QKeySequence none;
+        QTest::newRow("Disconnect") << "acDeconectare"
+                                    << "Disconnect" << none << false;
+        QTest::newRow("Minimize") << "acMinimizare"
+                                  << "Minimize" << QKeySequence(Qt::Key_Escape) << true;
+        QTest::newRow("Exit") << "acIesire"
+                              << "Exit" << QKeySequence(Qt::ALT | Qt::Key_X) << true;
+        QTest::newRow("English") << "acLangEnglish"
+                                 << "English" << none << true;
+        QTest::newRow("Romana") << "acLangRomana"
+                                << "Romana" << none << true;
+        QTest::newRow("Show") << "popShow"
+                              << "Show" << none << true;
+        // Commands whose windows are not built yet stay disabled.
+        QTest::newRow("ConnMgr") << "acManagerConexiuni"
+                                 << "Connection Manager" << none << false;
+        QTest::newRow("PlanMgr") << "acManagerTarife"
+                                 << "Tariff plan Manager" << none << false;
+        QTest::newRow("OS") << "acOS"
+                            << "Show Online status" << none << false;
+        QTest::newRow("DB") << "acDB"
+                            << "Connection Database" << QKeySequence(Qt::CTRL | Qt::Key_D) << false;
+        QTest::newRow("Stats") << "acStatistica"
+                               << "Statistics" << QKeySequence(Qt::CTRL | Qt::Key_S) << false;
+        QTest::newRow("Programs") << "acProgramePornireOnline"
+                                  << "Programs launched on connect" << none << false;
+        QTest::newRow("Options") << "acOptiuni"
+                                 << "Options" << QKeySequence(Qt::CTRL | Qt::Key_O) << false;
+        QTest::newRow("Sync") << "acSincronizare"
+                              << "System clock synchronizer" << none << false;
+        QTest::newRow("Reminder") << "acReminder"
+                                  << "Reminder" << none << false;
+        QTest::newRow("Help") << "acAjutor"
+                              << "Help" << QKeySequence(Qt::Key_F1) << false;
+        QTest::newRow("WhatsNew") << "acCeEsteNou"
+                                  << "What's New?" << none << false;
+        QTest::newRow("Update") << "acUpdate"
+                                << "Check for a new version..." << none << false;
+        QTest::newRow("Bug") << "acScrieBug"
+                             << "A bug" << none << false;
+        QTest::newRow("Suggestion") << "acScrieFeature"
+                                    << "A suggestion" << none << false;
+        QTest::newRow("About") << "acDespre"
+                               << "About Wirepenny..." << none << false;
+    }
+    void commandsCaptionsShortcutsAndEnabledRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(bool, enabled);
+        startApp();
+        QAction *a = act(name.toLatin1().constData());
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->shortcut(), shortcut);
+        QCOMPARE(a->isEnabled(), enabled);
+    }
+
+    void menusHoldTheirEntries()
+    {
+        startApp();
+        const QList<QAction *> top = main()->menuBar()->actions();
+        QCOMPARE(top.size(), 4);
+        QStringList titles;
+        for (QAction *a : top)
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("File"), QStringLiteral("View"),
+                                      QStringLiteral("Tools"), QStringLiteral("Help")}));
+        // Connect entries, one per connection in each of the three menus.
+        QCOMPARE(app->commands()->connectMenus().size(), 3);
+        for (QMenu *m : app->commands()->connectMenus()) {
+            QCOMPARE(m->title(), QStringLiteral("Connect"));
+            QCOMPARE(m->actions().size(), 4);
+            QCOMPARE(m->actions()[2]->text(), QStringLiteral("Work"));
+            QVERIFY(m->isEnabled());
+        }
+        // The tray popup has "Show" right after Disconnect; the main popup has none.
+        const QList<QAction *> tray = app->commands()->trayPopup()->actions();
+        QCOMPARE(tray[1]->objectName(), QStringLiteral("acDeconectare"));
+        QCOMPARE(tray[2]->objectName(), QStringLiteral("popShow"));
+        for (QAction *a : app->commands()->mainPopup()->actions())
+            QVERIFY(a->objectName() != QStringLiteral("popShow"));
+        // Online or dialing enables Disconnect.
+        conns.dialing = true;
+        app->displayTick();
+        QVERIFY(act("acDeconectare")->isEnabled());
+    }
+
+    void emptyListDisablesConnect()
+    {
+        conns.names.clear();
+        startApp();
+        for (QMenu *m : app->commands()->connectMenus())
+            QVERIFY(!m->isEnabled());
+    }
+
+    void connectWhileOnlineAnsweredNo()
+    {
+        startApp();
+        conns.online = true;
+        MessageSeam::queueAnswer(false);
+        app->commands()->connectMenus()[0]->actions()[1]->trigger();
+        QCOMPARE(MessageSeam::shown().last().text, MainText("ID_ONLINE_DISCONNECT"));
+        QVERIFY(conns.calls.isEmpty());
+        MessageSeam::queueAnswer(true);
+        app->commands()->connectMenus()[0]->actions()[1]->trigger();
+        QCOMPARE(conns.calls, (QStringList{QStringLiteral("hangUp"), QStringLiteral("dial 1")}));
+    }
+
+    void disconnectCommand()
+    {
+        startApp();
+        conns.online = true;
+        app->displayTick();
+        MessageSeam::queueAnswer(false);
+        act("acDeconectare")->trigger();
+        QVERIFY(conns.calls.isEmpty());
+        act("acDeconectare")->trigger(); // default Yes
+        QCOMPARE(conns.calls, QStringList{QStringLiteral("hangUp")});
+        conns.calls.clear();
+        Settings().setBool(QStringLiteral("ConfirmareLaDeconectare"), false);
+        const int asked = int(MessageSeam::shown().size());
+        act("acDeconectare")->trigger();
+        QCOMPARE(int(MessageSeam::shown().size()), asked);
+        conns.online = false;
+        conns.dialing = true;
+        act("acDeconectare")->trigger();
+        QCOMPARE(conns.calls, (QStringList{QStringLiteral("hangUp"), QStringLiteral("cancel")}));
+    }
+
+    void languageSwitchAndNextStart()
+    {
+        startApp();
+        act("acLangRomana")->trigger();
+        QStringList titles;
+        for (QAction *a : main()->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("Program"), QStringLiteral("Vizualizare"),
+                                      QStringLiteral("Utilitare"), QStringLiteral("Ajutor")}));
+        QVERIFY(act("acLangRomana")->isChecked());
+        QVERIFY(!act("acLangEnglish")->isChecked());
+        QCOMPARE(main()->findChild<QPushButton *>(QStringLiteral("btnWhoIs"))->text(),
+                 QStringLiteral("Deconectat"));
+        QCOMPARE(act("acIesire")->text(), QStringLiteral("Iesire"));
+        // The next start is in Romanian.
+        app.reset();
+        FreeSettings();
+        LanguageSwitch::set(Language::English);
+        startApp();
+        QCOMPARE(LanguageSwitch::current(), Language::Romanian);
+        QCOMPARE(main()->menuBar()->actions()[0]->text(), QStringLiteral("Program"));
+        QVERIFY(act("acLangRomana")->isChecked());
+        act("acLangEnglish")->trigger();
+        QCOMPARE(main()->menuBar()->actions()[0]->text(), QStringLiteral("File"));
+    }
+
+    void graphModeIsStored()
+    {
+        startApp();
+        QAction *send = app->commands()->graphPopup()->actions()[1];
+        QCOMPARE(send->text(), QStringLiteral("Send (upload) speed"));
+        send->trigger();
+        QCOMPARE(Settings().getInt(QStringLiteral("GraphMain")), 1);
+        QVERIFY(send->isChecked());
+        QVERIFY(!app->commands()->graphPopup()->actions()[0]->isChecked());
+    }
+
+    void draggedByAnyPointButNotByItsButtons()
+    {
+        startApp();
+        main()->move(100, 100);
+        const QPoint before = main()->pos();
+        QWidget *label = main()->findChild<QLabel *>(QStringLiteral("lbImpulsuri"));
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(main(), label->mapTo(main(), QPoint(32, 22)));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(32, 22));
+        QCOMPARE(main()->pos(), before + QPoint(30, 20));
+        // A press on the Minimize button is a click, not a drag.
+        auto *minimize = main()->findChild<QWidget *>(QStringLiteral("btnMinimizare"));
+        QTest::mouseClick(minimize, Qt::LeftButton);
+        QVERIFY(!main()->isVisible());
+        QCOMPARE(sounds, QStringList{QStringLiteral("minimize.wav")});
+    }
+
+    void invoicingTriggerStoresToday()
+    {
+        // Last opened long ago: a new invoicing period began since.
+        {
+            startApp();
+            Settings().setDateTime(QStringLiteral("UltimaDeschidereDB"), 0.0);
+            QVERIFY(SaveSettings());
+            app.reset();
+            FreeSettings();
+        }
+        startApp();
+        QCOMPARE(Settings().getDateTime(QStringLiteral("UltimaDeschidereDB")),
+                 dt::dateOf(Clock::now()));
+    }
+};
+
+QTEST_MAIN(ApplicationTest)
+#include "application_test.moc"
