@@ -311,6 +311,8 @@ bool TOptions::Save(const QString &fileName) const
 {
     try {
         IniFile ini(fileName);
+        if (!ini.readable())
+            return false; // writing now would drop what the file holds besides our keys
         for (const auto &item : m_items)
             writeItem(ini, *item, nullptr);
         return ini.save();

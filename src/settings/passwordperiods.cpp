@@ -56,6 +56,8 @@ QList<TPasswordPeriod> ReadPasswordPeriods(const QString &path)
 bool WritePasswordPeriods(const QString &path, const QList<TPasswordPeriod> &periods)
 {
     IniFile ini(path);
+    if (!ini.readable())
+        return false;
     // Rows deleted since the last save must not come back.
     const qint64 old = ini.readInt64(kList, kItems, -1);
     for (qint64 i = periods.size(); i < old && i < 100000; ++i)

@@ -117,6 +117,8 @@ bool TOptionsOptions::Save(const QString &fileName) const
 {
     try {
         IniFile ini(fileName);
+        if (!ini.readable())
+            return false; // writing now would drop what the file holds besides our keys
         for (int i = 0; i < Count(); ++i) {
             const TSettingsOption *item = Item(i);
             if (!item->secure)
@@ -148,6 +150,8 @@ bool TOptionsOptions::SaveSecure(const QString &fileName) const
 {
     try {
         IniFile ini(fileName);
+        if (!ini.readable())
+            return false; // writing now would drop what the file holds besides our keys
         for (int i = 0; i < Count(); ++i) {
             const TSettingsOption *item = Item(i);
             if (item->secure)
