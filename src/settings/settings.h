@@ -9,6 +9,10 @@
 //
 //     if (Settings().getBool("Ping")) ... Settings().getInt("PingTimeout") ...
 //     Settings().setDateTime("UltimaSincronizareCeas", Clock::now());
+//
+// User-interface thread only: a worker thread gets the values it needs when it is started.
+// Screen-dependent defaults come from SetScreenMetrics (catalogue.h), which the window layer
+// calls before LoadSettings().
 TOptionsOptions &Settings();
 bool SettingsCreated();
 // Frees the store (program exit, tests); the next Settings() creates a fresh one.
