@@ -1,0 +1,125 @@
+#pragma once
+
+#include "common/datetime.h"
+#include "connections/dialupservice.h"
+#include "tariff/tariffenv.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TTarif;
+class TConnection;
+
+// The plan meter's view of its connection.
+class ConnectionTariffOwner : public TariffOwner {
+public:
+    explicit ConnectionTariffOwner(TConnection &c) : m_c(c) {}
+    QString Name() const override;
+    QString AssignedPlan() const override;
+    bool IsOnline() const override;
+    TDateTime StartMoment() const override;
+    quint64 TrafficBytes() const override;
+    double AverageThroughput() const override;
+    void ImpulseCharged() override;
+
+private:
+    TConnection &m_c;
+};
+
+// One phone-book entry as the program tracks it: its dial state, its online period with the
+// traffic counters and speeds, the rules armed on it and the plan that prices it. Byte counters
+// are 64-bit, so a long connection never wraps.
+class TConnection {
+public:
+    using Event = std::function<void(TConnection &)>;
+
+    // A connection without a name is the placeholder that lookups return when they find
+    // nothing: no plan, nothing online or dialing.
+    explicit TConnection(const QString &entryName = {});
+    ~TConnection();
+    TConnection(const TConnection &) = delete;
+    TConnection &operator=(const TConnection &) = delete;
+
+    bool IsPlaceholder() const { return EntryName.isEmpty(); }
+
+    // Derived values.
+    TDateTime ConnectionStart() const;
+    TDateTime CurrentMomentOf() const;
+    TDateTime OnlineDuration() const;
+    qint64 OnlineSeconds() const;
+    quint64 TotalBytes() const { return BytesSent + BytesReceived; }
+    quint64 CurrentSpeed() const { return quint64(SentPerSecond) + ReceivedPerSecond; }
+    quint64 AverageSpeed() const;
+    quint64 AverageSendSpeed() const;
+    quint64 AverageReceiveSpeed() const;
+
+    // Metering of an online period.
+    void StartMetering();
+    void StopMetering();
+    // The second timer's work; tests call it by hand after moving the clock.
+    void MeterSecond();
+    void SampleTraffic();
+    // Ends the online period when the service no longer lists the entry (line lost).
+    void CheckStillActive();
+    void ClockChanged();
+    // Writes the connection's record: a new one, or the one remembered for this online period.
+    void WriteRecord(int reason, bool newRecord);
+
+    QString EntryName;
+    DialHandle Handle = 0;
+    int LastState = 0;
+    bool Dialing = false;
+    bool DeviceConnected = false;
+    bool Online = false;
+    int DialAttempts = 0;
+    TDateTime StartMoment = 0;
+    TDateTime EndMoment = 0;
+    qint64 SecondsOnline = 0;
+    bool SafeRecording = false;
+    quint32 ConnectSpeed = 0;
+    quint64 LastSentSample = 0;
+    quint64 LastReceivedSample = 0;
+    quint32 SentPerSecond = 0;
+    quint32 ReceivedPerSecond = 0;
+    quint64 BytesSent = 0;
+    quint64 BytesReceived = 0;
+    TDateTime LastActivity = 0;
+    quint32 MaxSpeed = 0;
+    quint32 MaxSendSpeed = 0;
+    quint32 MaxReceiveSpeed = 0;
+    QString ClientIP;
+    QString ServerIP;
+
+    bool IdleDisconnect = false;
+    int IdleMinutes = 0;
+    Event OnIdle;
+    bool AlarmEnabled = false;
+    TDateTime AlarmMoment = 0;
+    Event OnAlarm;
+    bool TrafficLimitEnabled = false;
+    quint8 TrafficLimitKind = 0; // 0 received, 1 sent, 2 both
+    quint64 TrafficLimit = 0;
+    Event OnTrafficLimit;
+    bool PingEnabled = false;
+    int PingInterval = 0;
+    QString PingAddress;
+    Event OnTick;
+
+    // Counts the second timer's ticks; the line check runs on every second one.
+    qint64 SecondTimerTag = 0;
+    // Which online period this is, so the record writer never rewrites another one's record.
+    qint64 PeriodId = 0;
+
+private:
+    ConnectionTariffOwner m_owner{*this};
+
+public:
+    std::unique_ptr<TTarif> Tariff;
+    std::unique_ptr<QTimer> SecondTimer;
+};
+
+// The "ID" of the record the writer inserted last; -1 before the first insert.
+int RememberedRecordId();
+void ForgetRememberedRecord();

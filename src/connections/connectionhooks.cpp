@@ -1,0 +1,12 @@
+#include "connections/connectionhooks.h"
+
+ConnectionHooks &Hooks()
+{
+    static ConnectionHooks hooks;
+    return hooks;
+}
+
+void ResetHooks()
+{
+    Hooks() = ConnectionHooks{};
+}

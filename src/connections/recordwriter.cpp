@@ -1,0 +1,107 @@
+// The record writer: one row of the connection table per online period (or failed answered
+// call), inserted once and, with extra safe monitoring, rewritten while the period lasts.
+#include "common/clock.h"
+#include "common/messagebox.h"
+#include "common/paths.h"
+#include "connections/connection.h"
+#include "connections/connectionhooks.h"
+#include "connections/connectiontexts.h"
+#include "database/connectiondb.h"
+#include "tariff/tarif.h"
+
+namespace {
+// The record inserted last and the online period it belongs to. An update only ever rewrites
+// the record of its own period; anything else gets a record of its own.
+struct Remembered {
+    int id = -1;
+    QString entry;
+    qint64 period = -1;
+};
+
+Remembered &remembered()
+{
+    static Remembered r;
+    return r;
+}
+
+qint64 asInt64(quint64 v)
+{
+    return v > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                           : qint64(v);
+}
+
+TConnectionRecord buildRecord(const TConnection &c, int reason, TDateTime t)
+{
+    const TTarif &plan = *c.Tariff;
+    TConnectionRecord r;
+    r.user = Paths::userName();
+    r.conexiune = c.EntryName;
+    r.vitezaConectare = c.ConnectSpeed;
+    r.momentConectare = plan.ConnectMoment();
+    r.momentDeconectare = plan.Running() ? plan.CurrentMoment() : plan.StopMoment();
+    r.durata = plan.Duration();
+    r.impulsuri = int(plan.Impulses());
+    r.fisierTarif = plan.PlanName();
+    r.costMC = plan.CostMC();
+    r.costMA = plan.CostMA();
+    r.monedaCalcul = plan.CurrencyMC();
+    r.monedaAfisare = plan.CurrencyMA();
+    r.zecimaleMC = plan.DecimalsMC();
+    r.zecimaleMA = plan.DecimalsMA();
+    r.vitezaMedie = asInt64(c.AverageSpeed());
+    r.vitezaMaxima = c.MaxSpeed;
+    r.vitezaMedieSend = asInt64(c.AverageSendSpeed());
+    r.vitezaMaximaSend = c.MaxSendSpeed;
+    r.vitezaMedieReceive = asInt64(c.AverageReceiveSpeed());
+    r.vitezaMaximaReceive = c.MaxReceiveSpeed;
+    r.bytesPrimiti = asInt64(c.BytesReceived);
+    r.bytesTransmisi = asInt64(c.BytesSent);
+    r.traficTotal = asInt64(c.TotalBytes());
+    r.ipClient = c.ClientIP;
+    r.ipServer = c.ServerIP;
+    r.motivDeconectare = reason;
+    r.tag = 0;
+    r.timestamp = t;
+    return r;
+}
+
+void reportError(const ConnectionDatabase &db)
+{
+    MsgError(ConnText("ID_ERROR_ON_SAVE") + QStringLiteral(": ") + db.lastError() +
+             QLatin1Char('!'));
+}
+} // namespace
+
+int RememberedRecordId()
+{
+    return remembered().id;
+}
+
+void ForgetRememberedRecord()
+{
+    remembered() = Remembered{};
+}
+
+void TConnection::WriteRecord(int reason, bool newRecord)
+{
+    ConnectionDatabase *db = Hooks().database;
+    if (!Tariff || !db || IsPlaceholder())
+        return;
+    const TConnectionRecord record = buildRecord(*this, reason, Clock::now());
+    Remembered &mine = remembered();
+    const bool ownsRemembered = mine.id != -1 && mine.entry == EntryName && mine.period == PeriodId;
+    if (!newRecord && ownsRemembered && db->locate(mine.id)) {
+        TConnectionRecord updated = record;
+        updated.id = mine.id;
+        if (!db->update(updated))
+            reportError(*db);
+        return;
+    }
+    // A new record; also an update whose record is gone or belongs to another period.
+    const int id = db->insert(record);
+    if (id <= 0) {
+        reportError(*db);
+        return;
+    }
+    mine = {id, EntryName, PeriodId};
+}

@@ -1,0 +1,221 @@
+#include "connections/connectiontexts.h"
+#include "dialfixture.h"
+
+namespace {
+
+using Dialer = DialFixture;
+
+const QString kDemo = QStringLiteral("Demo ISP");
+const QString kBusy = QStringLiteral("Busy ISP");
+
+TEST_F(Dialer, DialComesOnlineWithThePlanMeterStartedAtDeviceConnected)
+{
+    select(kDemo);
+    dialer->ConnectCommand();
+    TConnection &c = conn(kDemo);
+    EXPECT_TRUE(c.Dialing);
+    EXPECT_EQ(dialer->ConnectCaption(), ConnText("ID_RECONNECT"));
+    EXPECT_TRUE(dialer->DisconnectEnabled());
+    EXPECT_EQ(sounds, QStringList{QStringLiteral("connect.wav")});
+
+    seconds(4); // the device connects at 3.5 s
+    EXPECT_TRUE(c.DeviceConnected);
+    EXPECT_TRUE(c.Tariff->Running());
+    EXPECT_FALSE(c.Online);
+    seconds(4);
+    EXPECT_TRUE(c.Online);
+    EXPECT_FALSE(c.Dialing);
+    EXPECT_EQ(&CurrentConnection(), &c);
+    EXPECT_EQ(connectedShown, 1);
+    EXPECT_TRUE(c.ClientIP.startsWith(QStringLiteral("192.0.2.")));
+    EXPECT_EQ(c.ConnectSpeed, 56000u);
+    EXPECT_FALSE(dialer->ConnectTimerOn());
+    // The plan meter was back-dated by the authentication time when the device connected.
+    EXPECT_NEAR(c.Tariff->ConnectMoment(),
+                dt::encodeDateTime(2026, 3, 2, 10, 0, 3, 500) - 25 * dt::kSecond, dt::kSecond);
+    const QString log = dialer->Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("Dial: Device connected (3)\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Dial: Connected (8192)\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("#1  Start connecting on Demo ISP at ")));
+}
+
+struct RetryCase {
+    int retries;
+    int attempts;
+};
+
+class DialerRetries : public DialFixture, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(DialerRetries, RetriesMakeOneMoreAttemptThanTheirNumber)
+{
+    Settings().setInt(QStringLiteral("NrRetryuriConectare"), GetParam().retries);
+    setOutcome(kBusy, QStringLiteral("676"));
+    select(kBusy);
+    dialer->ConnectCommand();
+    seconds(40);
+    EXPECT_EQ(attemptsLogged(), GetParam().attempts);
+    EXPECT_FALSE(conn(kBusy).Dialing);
+    EXPECT_TRUE(sim->activeConnections().isEmpty()); // every attempt was hung up
+    EXPECT_TRUE(dialer->ConnectEnabled());
+    EXPECT_FALSE(dialer->DisconnectEnabled());
+    EXPECT_EQ(dialer->Log().count(QStringLiteral("(676)")), GetParam().attempts);
+    EXPECT_TRUE(records().isEmpty()); // never answered: nothing to record
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DialerRetries,
+                         ::testing::Values(RetryCase{0, 1}, RetryCase{3, 4}));
+
+TEST_F(Dialer, BusyTwiceThenAnswers)
+{
+    select(kBusy);
+    dialer->ConnectCommand();
+    seconds(25);
+    EXPECT_TRUE(conn(kBusy).Online);
+    EXPECT_EQ(attemptsLogged(), 3);
+}
+
+TEST_F(Dialer, RejectedPasswordIsNeverRetried)
+{
+    Settings().setInt(QStringLiteral("NrRetryuriConectare"), 5);
+    setOutcome(kDemo, QStringLiteral("691"));
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(20);
+    EXPECT_EQ(attemptsLogged(), 1);
+    EXPECT_TRUE(shown(ConnText("ID_INVALID_USR_OR_PSWD")));
+    EXPECT_EQ(propertiesRequests, 1);
+    EXPECT_FALSE(conn(kDemo).Dialing);
+    // It failed after the device connected: a failed-connection record with its cost.
+    const auto recs = records();
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].motivDeconectare, 0);
+}
+
+TEST_F(Dialer, StateReportedTwiceIsLoggedAndActedOnOnce)
+{
+    select(kDemo);
+    dialer->ConnectCommand();
+    TConnection &c = conn(kDemo);
+    DialStateEvent e{
+        c.Handle, kDemo, RasError::Busy, RasStateText(RasError::Busy), DialEventKind::Dial, true};
+    Settings().setInt(QStringLiteral("NrRetryuriConectare"), 3);
+    dialer->StateEvent(e);
+    const int afterFirst = attemptsLogged();
+    e.handle = conn(kDemo).Handle;
+    dialer->StateEvent(e);
+    EXPECT_EQ(afterFirst, 2);
+    EXPECT_EQ(attemptsLogged(), 2);
+    EXPECT_EQ(dialer->Log().count(QStringLiteral("(676)")), 1);
+}
+
+struct WaitCase {
+    int delay;
+    int steps;
+};
+
+class DialerConnectWhileDialing : public DialFixture,
+                                  public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(DialerConnectWhileDialing, HangsUpWaitsAndStartsAgainAtAttemptOne)
+{
+    Settings().setInt(QStringLiteral("DelayReconectare"), GetParam().delay);
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(2);
+    const DialHandle first = conn(kDemo).Handle;
+    dialer->ConnectCommand();
+    EXPECT_EQ(waitSteps, GetParam().steps);
+    TConnection &c = conn(kDemo);
+    EXPECT_TRUE(c.Dialing);
+    EXPECT_NE(c.Handle, first);
+    EXPECT_EQ(c.DialAttempts, 1);
+    EXPECT_EQ(dialer->Log().count(QStringLiteral("#1  Start connecting")), 2);
+    EXPECT_EQ(sim->activeConnections().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, DialerConnectWhileDialing,
+                         ::testing::Values(WaitCase{0, 1}, WaitCase{250, 3}, WaitCase{300, 3}));
+
+TEST_F(Dialer, AutoReconnectAfterSecondsSparesADialPastTheDevice)
+{
+    Settings().setBool(QStringLiteral("AutoReconectareXSec"), true);
+    Settings().setInt(QStringLiteral("VAutoReconectareXSec"), 5);
+
+    // Device connected at 3.5 s, authentication runs past 5 s: not restarted.
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(8);
+    EXPECT_EQ(attemptsLogged(), 1);
+    EXPECT_TRUE(conn(kDemo).Online);
+    dialer->DisconnectCommand();
+
+    // No answer at all: restarted after 5 seconds.
+    setOutcome(kBusy, QStringLiteral("678"));
+    select(kBusy);
+    dialer->ConnectCommand();
+    seconds(6);
+    EXPECT_EQ(attemptsLogged(), 3);
+    EXPECT_EQ(conn(kBusy).DialAttempts, 2);
+}
+
+TEST_F(Dialer, HangUpBeforeTheDeviceConnectedPlaysTheFailSoundAndRecordsNothing)
+{
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(2);
+    sounds.clear();
+    dialer->DisconnectCommand();
+    EXPECT_EQ(sounds, QStringList{QStringLiteral("disconnect.wav")});
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_FALSE(conn(kDemo).Dialing);
+    EXPECT_TRUE(sim->activeConnections().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialer->Log().endsWith(QStringLiteral("Hangup: Disconnected (8193)\n")));
+}
+
+TEST_F(Dialer, HangUpAfterTheDeviceConnectedRecordsAFailureWithItsCost)
+{
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(5);
+    ASSERT_TRUE(conn(kDemo).DeviceConnected);
+    sounds.clear();
+    dialer->DisconnectCommand();
+    EXPECT_FALSE(sounds.contains(QStringLiteral("disconnect.wav")));
+    const auto recs = records();
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].motivDeconectare, 0);
+    EXPECT_EQ(recs[0].conexiune, kDemo);
+    EXPECT_GT(recs[0].costMA, 0.0);
+    EXPECT_FALSE(conn(kDemo).Tariff->Running());
+}
+
+TEST_F(Dialer, DisconnectWhileOnlineRecordsANormalDisconnect)
+{
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(8);
+    ASSERT_TRUE(conn(kDemo).Online);
+    seconds(60);
+    dialer->SetWindowVisible(false);
+    dialer->HangUp(CurrentConnection(), false);
+    const auto recs = records();
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].motivDeconectare, 2);
+    EXPECT_EQ(recs[0].fisierTarif, QStringLiteral("Default"));
+    EXPECT_FALSE(IsOnline());
+}
+
+TEST_F(Dialer, RefusedDialIsLoggedAndLeavesTheConnectionDialing)
+{
+    simCommand({QStringLiteral("up"), kBusy}); // the modem is taken
+    select(kDemo);
+    dialer->ConnectCommand();
+    EXPECT_TRUE(dialer->Log().contains(QStringLiteral("Dialling Failed - ") +
+                                       RasStateText(RasError::DeviceInUse)));
+    EXPECT_TRUE(conn(kDemo).Dialing);
+    EXPECT_TRUE(dialer->ConnectTimerOn());
+    EXPECT_TRUE(dialer->ConnectEnabled());
+}
+
+} // namespace

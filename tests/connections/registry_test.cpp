@@ -1,0 +1,171 @@
+#include "connections/connectiontexts.h"
+#include "connections/shortcuts.h"
+#include "dialfixture.h"
+
+namespace {
+
+using Registry = DialFixture;
+
+const QString kDemo = QStringLiteral("Demo ISP");
+const QString kBusy = QStringLiteral("Busy ISP");
+
+TEST_F(Registry, ListFollowsThePhoneBookAndLookupsFallBackToThePlaceholder)
+{
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Items(0).EntryName, kDemo);
+    EXPECT_EQ(list->Items(1).EntryName, kBusy);
+    EXPECT_EQ(list->IndexOfName(kBusy), 1);
+    EXPECT_EQ(list->IndexOfName(QStringLiteral("demo isp")), -1); // exact names only
+    EXPECT_TRUE(list->FindByName(QStringLiteral("demo isp")).IsPlaceholder());
+    for (const int index : {-1, 2, 100}) {
+        TConnection &p = list->Items(index);
+        EXPECT_TRUE(p.IsPlaceholder());
+        EXPECT_FALSE(p.Online);
+        EXPECT_FALSE(p.Dialing);
+        EXPECT_FALSE(p.Tariff->Loaded());
+    }
+    EXPECT_EQ(list->Items(0).Tariff->PlanName(), QStringLiteral("Default"));
+    EXPECT_TRUE(list->Items(0).Tariff->Loaded());
+    EXPECT_EQ(list->Items(0).ClientIP, QStringLiteral("0.0.0.0"));
+
+    // An empty phone book.
+    simCommand({QStringLiteral("remove"), kDemo});
+    simCommand({QStringLiteral("remove"), kBusy});
+    list->Reload();
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_TRUE(list->Items(0).IsPlaceholder());
+    EXPECT_FALSE(IsOnline());
+    EXPECT_FALSE(IsDialing());
+    EXPECT_FALSE(IsMetered());
+    EXPECT_TRUE(CurrentConnection().IsPlaceholder());
+    EXPECT_TRUE(MeteredConnection().IsPlaceholder());
+    EXPECT_TRUE(DialTarget().IsPlaceholder());
+}
+
+TEST_F(Registry, QueriesBeforeTheListExist)
+{
+    SetConnectionList(nullptr);
+    EXPECT_FALSE(IsOnline());
+    EXPECT_FALSE(IsDialing());
+    EXPECT_TRUE(CurrentConnection().IsPlaceholder());
+    EXPECT_TRUE(DialTarget().IsPlaceholder());
+    SetConnectionList(list.get());
+}
+
+TEST_F(Registry, DialTargetFollowsTheWindowUntilSomethingDials)
+{
+    EXPECT_TRUE(DialTarget().IsPlaceholder()); // window hidden, nothing dialing
+    select(kBusy);
+    EXPECT_EQ(&DialTarget(), &conn(kBusy));
+    conn(kDemo).Dialing = true;
+    EXPECT_EQ(&DialTarget(), &conn(kDemo));
+    conn(kDemo).Dialing = false;
+}
+
+TEST_F(Registry, TwoEntriesAddedAtOnce)
+{
+    simCommand({QStringLiteral("add"), QStringLiteral("First new")});
+    simCommand({QStringLiteral("add"), QStringLiteral("Second new")});
+    int menus = 0;
+    Hooks().rebuildConnectMenus = [&] { ++menus; };
+
+    list->CheckNewOrLostConnections();
+    ASSERT_EQ(list->Count(), 4);
+    TConnection &first = conn(QStringLiteral("First new"));
+    TConnection &second = conn(QStringLiteral("Second new"));
+    EXPECT_EQ(first.Tariff->PlanName(), QStringLiteral("Default"));
+    EXPECT_TRUE(HasDesktopShortcut(first));
+    EXPECT_TRUE(second.Tariff->PlanName().isEmpty());
+    EXPECT_FALSE(HasDesktopShortcut(second));
+    EXPECT_EQ(menus, 1);
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0].kind, BalloonKind::Info);
+    EXPECT_EQ(balloons[0].title, ConnText("ID_CONN_FOUND") + QStringLiteral(": First new"));
+    EXPECT_EQ(AssignedPlanOf(QStringLiteral("First new")), QStringLiteral("Default"));
+
+    list->CheckPlanAssignments();
+    EXPECT_EQ(second.Tariff->PlanName(), QStringLiteral("Default"));
+    EXPECT_TRUE(second.Tariff->Loaded());
+    ASSERT_EQ(balloons.size(), 2u);
+    EXPECT_EQ(balloons[1].kind, BalloonKind::Warning);
+    EXPECT_EQ(balloons[1].title, ConnText("ID_CONN_UNSET") + QStringLiteral(": Second new"));
+
+    // Nothing left to fix.
+    list->CheckPlanAssignments();
+    list->CheckNewOrLostConnections();
+    EXPECT_EQ(balloons.size(), 2u);
+}
+
+TEST_F(Registry, DeletedEntryLosesItsShortcutAndComesBackWithItsPlan)
+{
+    CreateDesktopShortcut(conn(kBusy));
+    conn(kBusy).Tariff->AssignPlan(QStringLiteral("Demo-Hours"));
+    list->SaveAssignments();
+    simCommand({QStringLiteral("remove"), kBusy});
+
+    list->CheckNewOrLostConnections();
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(DesktopShortcutPath(kBusy)));
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0].title, ConnText("ID_CONN_LOST") + QStringLiteral(": Busy ISP"));
+    EXPECT_EQ(balloons[0].lines, QStringList{ConnText("ID_CONN_LOST_ERROR")});
+
+    // "WPCon.dat" keeps the key; the re-created entry finds its plan again.
+    list->SaveAssignments();
+    simCommand({QStringLiteral("add"), kBusy});
+    list->Reload();
+    EXPECT_EQ(conn(kBusy).Tariff->PlanName(), QStringLiteral("Demo-Hours"));
+}
+
+TEST_F(Registry, PlanCheckFixesOneConnectionPerRunAndNeverLoopsOnABrokenDefault)
+{
+    IniFile ini(ConnectionAssignmentsPath());
+    ini.writeString(QStringLiteral("Conexiuni"), kDemo, QStringLiteral("No such plan"));
+    ini.writeString(QStringLiteral("Conexiuni"), kBusy, QString());
+    ASSERT_TRUE(ini.save());
+    list = std::make_unique<TConnections>();
+    SetConnectionList(list.get());
+    list->Reload();
+
+    list->CheckPlanAssignments();
+    EXPECT_EQ(conn(kDemo).Tariff->PlanName(), QStringLiteral("Default"));
+    EXPECT_TRUE(conn(kBusy).Tariff->PlanName().isEmpty());
+    list->CheckPlanAssignments();
+    EXPECT_EQ(conn(kBusy).Tariff->PlanName(), QStringLiteral("Default"));
+    EXPECT_EQ(balloons.size(), 2u);
+
+    // The default plan file is damaged: the connections that have it are left alone.
+    QFile broken(PlanFilePath(QStringLiteral("Default")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not a plan");
+    broken.close();
+    list = std::make_unique<TConnections>();
+    SetConnectionList(list.get());
+    list->Reload();
+    ASSERT_FALSE(conn(kDemo).Tariff->Loaded());
+    balloons.clear();
+    list->CheckPlanAssignments();
+    EXPECT_TRUE(balloons.empty());
+}
+
+TEST_F(Registry, DesktopShortcutStartsTheProgramWithTheIndex)
+{
+    simCommand({QStringLiteral("add"), QStringLiteral("Odd $name `x` 100%")});
+    list->Reload();
+    CreateAllDesktopShortcuts(*list);
+    const QString path = DesktopShortcutPath(QStringLiteral("Odd $name `x` 100%"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Name=Odd $name `x` 100%\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\" 2\n"))) << text.toStdString(); // index 2
+    EXPECT_TRUE(QFileInfo(path).isExecutable());
+    EXPECT_TRUE(path.startsWith(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))));
+
+    DeleteAllDesktopShortcuts(*list);
+    for (int i = 0; i < list->Count(); ++i)
+        EXPECT_FALSE(HasDesktopShortcut(list->Items(i)));
+}
+
+} // namespace
