@@ -73,7 +73,7 @@ TConnections::TConnections() = default;
 TConnections::~TConnections()
 {
     if (theList() == this)
-        theList() = nullptr;
+        SetConnectionList(nullptr);
 }
 
 TConnection &TConnections::Placeholder()
@@ -220,6 +220,7 @@ void TConnections::CheckNewOrLostConnections()
 void SetConnectionList(TConnections *list)
 {
     theList() = list;
+    InstallRegistryPlans(list != nullptr);
 }
 
 TConnections *ConnectionList()

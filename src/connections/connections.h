@@ -49,8 +49,10 @@ private:
 QString AssignedPlanOf(const QString &entryName);
 QString ConnectionAssignmentsPath(); // "WPCon.dat" by the per-user rule
 
-// The one list of the program, installed by the dialing window when it creates it.
+// The one list of the program, installed by the dialing window when it creates it. It also
+// becomes what the statistics and the invoicing calendar ask about plans and the live connection.
 void SetConnectionList(TConnections *list);
+void InstallRegistryPlans(bool installed);
 TConnections *ConnectionList();
 // False while Reload runs; dial requests are ignored meanwhile.
 bool ListReady();

@@ -1,5 +1,6 @@
 #include "connections/connectiontexts.h"
 #include "connections/shortcuts.h"
+#include "database/connectionplans.h"
 #include "dialfixture.h"
 
 namespace {
@@ -40,6 +41,31 @@ TEST_F(Registry, ListFollowsThePhoneBookAndLookupsFallBackToThePlaceholder)
     EXPECT_TRUE(CurrentConnection().IsPlaceholder());
     EXPECT_TRUE(MeteredConnection().IsPlaceholder());
     EXPECT_TRUE(DialTarget().IsPlaceholder());
+}
+
+TEST_F(Registry, AnswersThePlanQuestionsOfTheStatistics)
+{
+    const ConnectionPlans *plans = CurrentConnectionPlans();
+    ASSERT_NE(plans, nullptr);
+    EXPECT_EQ(plans->planNames(),
+              (QStringList{QStringLiteral("Default"), QStringLiteral("Default")}));
+    EXPECT_EQ(plans->firstPlanInvoicingDay(), 31);
+    EXPECT_EQ(plans->firstPlanCurrencyMC(), QStringLiteral("EUR"));
+    EXPECT_FALSE(plans->liveConnection());
+
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(70);
+    const auto live = plans->liveConnection();
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->keptInTable);
+    EXPECT_GT(live->costMA, 0.0);
+    EXPECT_GT(live->trafficBytes, 0);
+    EXPECT_EQ(live->start, conn(kDemo).Tariff->ConnectMoment());
+
+    SetConnectionList(nullptr);
+    EXPECT_EQ(CurrentConnectionPlans(), nullptr);
+    SetConnectionList(list.get());
 }
 
 TEST_F(Registry, QueriesBeforeTheListExist)
