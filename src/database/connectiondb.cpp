@@ -301,35 +301,66 @@ QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter)
     return out;
 }
 
-void ConnectionDatabase::forEachInPeriod(TDateTime fromDay, TDateTime toDay,
-                                         const std::function<void(const PeriodRow &)> &visit) const
+QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) const
 {
+    QList<DayRow> out;
     if (!d->db)
-        return;
+        return out;
+    // Moments lie after 1899, so the cast's truncation is the floor; half a millisecond more
+    // gives the day the moment shows after rounding to the millisecond.
     static const std::string sql =
-        rangeSql(dbschema::numeric("Moment conectare") + ", " + dbschema::numeric("CostMC") + ", " +
-                 dbschema::numeric("CostMA") + ", " + dbschema::numeric("Durata") + ", " +
-                 dbschema::numeric("Trafic total") + ", \"Moneda calcul\", \"Moneda afisare\", " +
-                 dbschema::numeric("ZecimaleMC") + ", " + dbschema::numeric("ZecimaleMA")) +
-        " ORDER BY \"ID\"";
+        rangeSql("CAST(\"Moment conectare\" + ? AS INTEGER) AS day, count(*), total(" +
+                 dbschema::numeric("CostMC") + "), total(" + dbschema::numeric("CostMA") +
+                 "), total(" + dbschema::numeric("Durata") + "), total(" +
+                 dbschema::numeric("Trafic total") + ")") +
+        " GROUP BY day ORDER BY day";
     try {
         Prepared st = d->use(sql);
-        st->bind(1, DayStartBound(fromDay));
-        st->bind(2, DayEndBound(toDay));
-        PeriodRow row;
+        st->bind(1, dt::kMillisecond / 2);
+        st->bind(2, DayStartBound(fromDay));
+        st->bind(3, DayEndBound(toDay));
         while (st->executeStep()) {
-            row.momentConectare = st->getColumn(0).getDouble();
-            row.costMC = st->getColumn(1).getDouble();
-            row.costMA = st->getColumn(2).getDouble();
-            row.durata = st->getColumn(3).getDouble();
-            row.traficTotal = st->getColumn(4).getInt64();
-            row.monedaCalcul = QString::fromUtf8(st->getColumn(5).getText(""));
-            row.monedaAfisare = QString::fromUtf8(st->getColumn(6).getText(""));
-            row.zecimaleMC = st->getColumn(7).getInt();
-            row.zecimaleMA = st->getColumn(8).getInt();
-            visit(row);
+            DayRow row;
+            row.day = st->getColumn(0).getDouble();
+            row.count = st->getColumn(1).getInt();
+            row.costMC = st->getColumn(2).getDouble();
+            row.costMA = st->getColumn(3).getDouble();
+            row.durata = st->getColumn(4).getDouble();
+            row.traficTotal = st->getColumn(5).getDouble();
+            out.append(row);
         }
     } catch (const std::exception &e) {
         d->error = QString::fromUtf8(e.what());
     }
+    return out;
+}
+
+std::optional<RecordCurrencies> ConnectionDatabase::firstCurrencies(TDateTime fromDay,
+                                                                    TDateTime toDay) const
+{
+    if (!d->db)
+        return std::nullopt;
+    // The lowest "ID" of the range comes from the moment index, not from a walk of the table.
+    static const std::string sql =
+        "SELECT \"Moneda calcul\", \"Moneda afisare\", " + dbschema::numeric("ZecimaleMC") + ", " +
+        dbschema::numeric("ZecimaleMA") +
+        " FROM \"WirepennyDB\" WHERE \"ID\" = (SELECT min(\"ID\") FROM \"WirepennyDB\" INDEXED BY "
+        "\"WirepennyDB_Moment_conectare\" WHERE \"Moment conectare\" >= ? AND "
+        "\"Moment conectare\" < ?)";
+    try {
+        Prepared st = d->use(sql);
+        st->bind(1, DayStartBound(fromDay));
+        st->bind(2, DayEndBound(toDay));
+        if (st->executeStep()) {
+            RecordCurrencies c;
+            c.monedaCalcul = QString::fromUtf8(st->getColumn(0).getText(""));
+            c.monedaAfisare = QString::fromUtf8(st->getColumn(1).getText(""));
+            c.zecimaleMC = st->getColumn(2).getInt();
+            c.zecimaleMA = st->getColumn(3).getInt();
+            return c;
+        }
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
 }

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,13 +24,18 @@ struct RecordFilter {
     TDateTime toDay = 0;   // to the end of this day (23:59:59.999)
 };
 
-// What the period statistics read of one record.
-struct PeriodRow {
-    TDateTime momentConectare = 0;
+// The totals of the records that started on one day.
+struct DayRow {
+    TDateTime day = 0;
+    int count = 0;
     double costMC = 0;
     double costMA = 0;
     TDateTime durata = 0;
-    qint64 traficTotal = 0;
+    double traficTotal = 0; // bytes
+};
+
+// Currencies and decimals as one record stored them.
+struct RecordCurrencies {
     QString monedaCalcul;
     QString monedaAfisare;
     int zecimaleMC = 0;
@@ -78,8 +82,10 @@ public:
 
     // Records in insertion order.
     QList<TConnectionRecord> records(const RecordFilter &filter) const;
-    void forEachInPeriod(TDateTime fromDay, TDateTime toDay,
-                         const std::function<void(const PeriodRow &)> &visit) const;
+    // Per-day totals of the period, one row for each day with records, in date order.
+    QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay) const;
+    // Currencies of the first record (in insertion order) of the period.
+    std::optional<RecordCurrencies> firstCurrencies(TDateTime fromDay, TDateTime toDay) const;
 
     // One compressed file holding the table; the result is told with a message box.
     bool backup(const QString &file);

@@ -155,8 +155,9 @@ void migrate(SQLite::Database &db)
     if (from < 1) {
         if (!hasTable(db, "WirepennyDB"))
             db.exec(createTableSql());
+        // The period sums and the statistics read only this index, not the table.
         db.exec("CREATE INDEX IF NOT EXISTS \"WirepennyDB_Moment_conectare\" ON \"WirepennyDB\" "
-                "(\"Moment conectare\")");
+                "(\"Moment conectare\", \"CostMA\", \"CostMC\", \"Durata\", \"Trafic total\")");
         db.exec("CREATE TABLE IF NOT EXISTS \"WirepennyMeta\" (\"Name\" TEXT PRIMARY KEY, "
                 "\"Value\" INTEGER)");
     }

@@ -67,22 +67,26 @@ void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *
     }
 
     if (database) {
-        database->forEachInPeriod(PeriodStart, lastDay, [this](const PeriodRow &row) {
-            if (PeriodCount == 0) {
-                CurrencyMC = row.monedaCalcul;
-                CurrencyMA = row.monedaAfisare;
-                DecimalsMC = row.zecimaleMC;
-                DecimalsMA = row.zecimaleMA;
-            }
-            ++PeriodCount;
-            const double mb = double(row.traficTotal) / kBytesPerMB;
+        if (const auto first = database->firstCurrencies(PeriodStart, lastDay)) {
+            CurrencyMC = first->monedaCalcul;
+            CurrencyMA = first->monedaAfisare;
+            DecimalsMC = first->zecimaleMC;
+            DecimalsMA = first->zecimaleMA;
+        }
+        for (const DayRow &row : database->dayTotals(PeriodStart, lastDay)) {
+            const double mb = row.traficTotal / kBytesPerMB;
+            PeriodCount += row.count;
             PeriodCostMC += row.costMC;
             PeriodCostMA += row.costMA;
             PeriodDuration += row.durata;
             PeriodTrafficMB += mb;
-            addTo(dayOf(Days, row.momentConectare), row.momentConectare, row.costMA, row.durata,
-                  mb);
-        });
+            DayTotals &day = dayOf(Days, row.day);
+            day.count += row.count;
+            day.costMA += row.costMA;
+            day.duration += row.durata;
+            day.trafficMB += mb;
+            day.date = row.day;
+        }
     }
 
     // The connection online now, unless its record is already in the table. It counts for the

@@ -98,9 +98,16 @@ TEST_F(DbDamageTest, DamagedTablePageIsSalvaged)
         auto db = openDb();
         fill(*db, 3000);
     }
-    const qint64 size = QFileInfo(path()).size();
-    ASSERT_GT(size, 40 * 4096);
-    overwrite(path(), 20 * 4096, QByteArray(4096, '\xA5'));
+    // A leaf page of the table itself, from the middle of the file.
+    qint64 page = 0;
+    {
+        SQLite::Database raw(path().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement leaves(raw, "SELECT pageno FROM dbstat WHERE name = 'WirepennyDB' AND "
+                                      "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 20");
+        ASSERT_TRUE(leaves.executeStep());
+        page = leaves.getColumn(0).getInt64();
+    }
+    overwrite(path(), (page - 1) * 4096, QByteArray(4096, '\xA5'));
 
     ConnectionDatabase db(path());
     const DbOpenResult result = db.open();
