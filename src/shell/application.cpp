@@ -1,27 +1,33 @@
 #include "shell/application.h"
 
 #include "common/clock.h"
+#include "common/format.h"
 #include "common/langtext.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
+#include "common/sound.h"
 #include "database/connectiondb.h"
 #include "database/invoicing.h"
+#include "database/stats.h"
 #include "settings/reset.h"
 #include "settings/settings.h"
 #include "shell/displayrules.h"
 #include "shell/instancechannel.h"
+#include "shell/livedisplay.h"
 #include "shell/mainform.h"
 #include "shell/shellcommands.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
 #include "shell/termsignal.h"
 #include "tariff/planfile.h"
+#include "tariff/tarif.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QProcess>
 #include <QSessionManager>
@@ -29,13 +35,7 @@
 
 namespace {
 const QString kWindowClass = QStringLiteral("TWirepennyMF");
-
-QString zeroMoney()
-{
-    // Seam: the display statistics give the decimals and currency once they land.
-    return QLocale().toString(0.0, 'f', 2);
 }
-} // namespace
 
 WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *connections)
     : m_commandLine(commandLine), m_connections(connections ? *connections : m_noConnections),
@@ -173,8 +173,10 @@ void WirepennyApp::wireCommands()
             m_connections.showDialWindow(i);
     };
     c.onGraphModeChosen = [this](int mode) {
+        if (Settings().getInt(QStringLiteral("GraphMain")) == mode)
+            return;
         Settings().setInt(QStringLiteral("GraphMain"), mode);
-        // Seam: while online the lines and the scale follow the mode (metering piece).
+        m_main->applyGraphMode(GraphMode(mode), m_connections.isOnline() ? &m_traffic : nullptr);
     };
     if (QFileInfo(Paths::editorProgram()).isExecutable())
         c.setHandler("acEditorTarife", [] {
@@ -216,7 +218,8 @@ bool WirepennyApp::runStartupRoutine()
     // 4.-5. Tray set-up; seam: the password prompt ("PassOnRun") comes with the password piece.
     // 6. Connect menus, statistics, offline display, display options, status text, tray on.
     m_commands->rebuildConnectMenus();
-    m_main->resetDisplay(zeroMoney(), zeroMoney());
+    DisplayStatistics().Compute(false, Clock::now());
+    resetDisplay();
     m_commands->setGraphMode(opt.getInt(QStringLiteral("GraphMain")));
     m_main->setStatusText(
         QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
@@ -244,15 +247,93 @@ bool WirepennyApp::runStartupRoutine()
 void WirepennyApp::displayTick()
 {
     const bool online = m_connections.isOnline();
-    // Seam: the last second's traffic comes from the metering piece.
-    const int state = stateImageIndex(online, 0, 0);
-    m_main->displayTick(state);
-    if (!online) {
-        if (m_tray->pictureIndex() != 13)
-            m_tray->setPicture(13);
-    }
-    m_tray->setSummary(MainText("ID_OFFLINE"));
+    const qint64 sent = online ? m_traffic.sentLast : 0;
+    const qint64 received = online ? m_traffic.receivedLast : 0;
+    m_main->displayTick(stateImageIndex(online, sent, received));
+    if (online)
+        m_tray->setPicture(trayPictureIndex(true, m_totalLevel, sent, received), m_bandColor);
+    else if (m_tray->pictureIndex() != 13)
+        m_tray->setPicture(13);
+    // Seam: the allowance labels refresh on a day change (limits piece).
+    m_tray->setSummary(online ? onlineSummary()
+                              : offlineSummary(DisplayStatistics(), Clock::now()).text());
     m_commands->updateStates();
+}
+
+QString WirepennyApp::onlineSummary() const
+{
+    const auto text = [this](const char *name) { return m_main->label(name)->text(); };
+    const auto line = [](const char *id, const QString &value) {
+        return QStringLiteral("%1: %2").arg(MainText(id), value);
+    };
+    const QStringList lines = {
+        m_connectionName + QStringLiteral(" (") + text("lbDurataConexiune") + QLatin1Char(')'),
+        line("ID_CONNECTION_COST", text("lbCostConexiune")),
+        line("ID_TOTAL_COST", text("lbCostTotal")),
+        QString(),
+        line("ID_ONLINE_TIME", FormatDuration(m_elapsed + DisplayStatistics().PeriodDuration)),
+        QString(),
+        line("ID_TODAY_ALLOCATED_COST_REMAINED", text("lbCSAlocat")),
+        line("ID_TOTAL_ALLOCATED_COST_REMAINED", text("lbCTAlocat")),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+void WirepennyApp::resetDisplay()
+{
+    const TStats &stats = DisplayStatistics();
+    m_traffic = {};
+    m_totalCost = stats.PeriodCostMA;
+    m_totalLevel = CostLevel::Green;
+    m_bandColor = QColor();
+    m_elapsed = 0;
+    m_connectionName.clear();
+    m_main->resetDisplay(stats.CostText(0, true), stats.CostText(stats.PeriodCostMA, true));
+    if (m_tray->pictureIndex() != 13)
+        m_tray->setPicture(13);
+}
+
+void WirepennyApp::refreshStatistics()
+{
+    DisplayStatistics().Compute(false, Clock::now());
+    if (m_connections.isOnline())
+        return; // the next plan tick shows the new period cost
+    resetDisplay();
+}
+
+void WirepennyApp::showConnected(const QString &name, TDateTime start)
+{
+    m_connectionName = name;
+    m_main->showConnected(name, DayNames().value(dt::dayOfWeek(start)).left(2) +
+                                    QStringLiteral(", ") + FormatTimeOfDay(start));
+}
+
+void WirepennyApp::planTick(TTarif &plan)
+{
+    const TOptionsOptions &opt = Settings();
+    const TStats &stats = DisplayStatistics();
+    CostLimits limits;
+    limits.sessionLimitOn = opt.getBool(QStringLiteral("LimitaCostSesiune"));
+    limits.dailyAllowance = plan.ConnectionCostLimit;
+    limits.todayCostBefore = stats.TodayCostMA;
+    limits.totalLimitOn = opt.getBool(QStringLiteral("LimitaCostTotal"));
+    limits.yellow = opt.getReal(QStringLiteral("LimitaGalbena"));
+    limits.red = opt.getReal(QStringLiteral("LimitaRosie"));
+    const PlanTickView view = planTickView(plan, stats.PeriodCostMA, limits);
+    m_totalCost = view.totalCost;
+    m_totalLevel = view.totalLevel;
+    m_elapsed = plan.Duration();
+    int r = 0, g = 0, b = 0;
+    m_bandColor =
+        planColorToRgb(plan.ColorAt(plan.CurrentMoment()), &r, &g, &b) ? QColor(r, g, b) : QColor();
+    m_main->showPlanTick(view);
+    // Seam: the allowance labels refresh here (limits piece).
+}
+
+void WirepennyApp::trafficUpdate(const TrafficView &traffic)
+{
+    m_traffic = traffic;
+    m_main->showTraffic(traffic, GraphMode(m_commands->graphMode()));
 }
 
 bool WirepennyApp::mainHidden() const
@@ -335,14 +416,9 @@ void WirepennyApp::playEventSound(const char *switchOption, const char *fileOpti
                                   const char *defaultFile)
 {
     const TOptionsOptions &opt = Settings();
-    if (!opt.getBool(QString::fromLatin1(switchOption)))
-        return;
-    QString file = opt.getString(QString::fromLatin1(fileOption));
-    if (file.trimmed().isEmpty())
-        file = Paths::soundsFolder() + QLatin1Char('/') + QString::fromLatin1(defaultFile);
-    // Seam: the shared sound player takes over once it lands; until then only a test listens.
-    if (playSound)
-        playSound(file);
+    PlayEventSound(opt.getBool(QString::fromLatin1(switchOption)),
+                   opt.getString(QString::fromLatin1(fileOption)),
+                   QString::fromLatin1(defaultFile));
 }
 
 void WirepennyApp::quit(int status)

@@ -2,8 +2,10 @@
 
 #include "shell/commandline.h"
 #include "shell/exitrules.h"
+#include "shell/livedisplay.h"
 #include "shell/shellconnections.h"
 
+#include <QColor>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@ class ShellCommands;
 class ShellTray;
 class TWirepennyMF;
 class TermSignal;
+class TTarif;
 
 // The running program: the resident windows, the start-up routine and the exit rules.
 class WirepennyApp : public QObject {
@@ -51,8 +54,15 @@ public:
     void switchLanguage(bool romanian);
     void statusTextUpdate();
 
-    // Seams filled by pieces that are not part of the shell. Each is optional.
-    std::function<void(const QString &path)> playSound; // default: nothing is heard
+    // Live display, called by the cost engine and the metering of the online connection.
+    void showConnected(const QString &name, TDateTime start);
+    void planTick(TTarif &plan);
+    void trafficUpdate(const TrafficView &traffic);
+    // Offline state: at start and after every disconnection.
+    void resetDisplay();
+    // After the connection table changed.
+    void refreshStatistics();
+    double totalCost() const { return m_totalCost; }
 
 signals:
     // The event loop should end with this status.
@@ -64,6 +74,7 @@ private:
     void wireCommands();
     void playEventSound(const char *switchOption, const char *fileOption, const char *defaultFile);
     void quit(int status);
+    QString onlineSummary() const;
 
     CommandLine m_commandLine;
     NoConnections m_noConnections;
@@ -79,4 +90,11 @@ private:
     bool m_showMainOnStart = false;
     bool m_quitRequested = false;
     bool m_started = false;
+    // Live state between ticks.
+    TrafficView m_traffic;
+    double m_totalCost = 0;
+    CostLevel m_totalLevel = CostLevel::Green;
+    QColor m_bandColor;
+    TDateTime m_elapsed = 0;
+    QString m_connectionName;
 };

@@ -1,3 +1,5 @@
+#include "common/messagepresenter.h"
+#include "common/soundplayer.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/instancechannel.h"
@@ -27,6 +29,8 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("wirepenny"));
     // The program lives in the tray: hiding the last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallMessagePresenter();
+    InstallSoundPlayer(&app);
 
     WirepennyApp wirepenny(commandLine);
     const int status = wirepenny.start();

@@ -1,6 +1,7 @@
 #include "shell/mainform.h"
 
 #include "common/clock.h"
+#include "common/format.h"
 #include "common/langtext.h"
 #include "shell/shellpictures.h"
 #include "shell/shelltexts.h"
@@ -20,7 +21,6 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -31,19 +31,6 @@ constexpr int kHeight = 436;
 // Corner ellipse of the outline.
 constexpr qreal kCornerW = 15;
 constexpr qreal kCornerH = 20;
-
-// Seam: the shared day names and time formatter replace these two lines once they land.
-QString clockText(TDateTime now)
-{
-    static const char *const en[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
-    static const char *const ro[] = {"Lu", "Ma", "Mi", "Jo", "Vi", "Sa", "Du"};
-    const int d = dt::dayOfWeek(now);
-    const char *day = LanguageSwitch::current() == Language::Romanian ? ro[d] : en[d];
-    return QString::fromLatin1(day) + QStringLiteral(", ") +
-           QLocale()
-               .toString(dt::toQDateTime(now).time(), QLocale::LongFormat)
-               .remove(QRegularExpression(QStringLiteral("\\s*[A-Z]{2,5}$")));
-}
 
 QPainterPath outline(const QSize &size)
 {
@@ -289,7 +276,8 @@ void TWirepennyMF::setStatusText(const QString &text)
 void TWirepennyMF::displayTick(int stateImage)
 {
     const TDateTime now = Clock::now();
-    label("lbCeas")->setText(clockText(now));
+    label("lbCeas")->setText(DayNames().value(dt::dayOfWeek(now)).left(2) + QStringLiteral(", ") +
+                             FormatTimeOfDay(now));
     if (isVisible() && stateImage != m_lastStateImage) {
         m_lastStateImage = stateImage;
         m_stateImage->setPixmap(ShellPictures::picture(stateImage, 16, {}, devicePixelRatioF()));
@@ -360,4 +348,78 @@ void TWirepennyMF::paintEvent(QPaintEvent *)
     p.setPen(QPen(pal.color(QPalette::Mid), 1.5));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kCornerW / 2,
                       kCornerH / 2);
+}
+
+namespace {
+QString costStyle(bool red, CostLevel level)
+{
+    if (red || level == CostLevel::Red)
+        return QStringLiteral("color: rgb(255, 0, 0);");
+    if (level == CostLevel::Orange)
+        return QStringLiteral("color: rgb(255, 128, 0);");
+    return QStringLiteral("color: rgb(0, 128, 0);");
+}
+} // namespace
+
+void TWirepennyMF::showConnected(const QString &name, const QString &timeConnected)
+{
+    m_offline = false;
+    m_btnWhoIs->setText(name);
+    label("lbOraConectare")->setText(timeConnected);
+}
+
+void TWirepennyMF::showPlanTick(const PlanTickView &v)
+{
+    m_offline = false;
+    label("lbOraConectare")->setText(v.timeConnected);
+    label("lbDurataConexiune")->setText(v.duration);
+    label("lbImpulsuri")->setText(v.impulses);
+    m_gauge->setRange(0, std::max(1, v.gaugeMaximum));
+    m_gauge->setValue(std::min(v.gaugePosition, std::max(1, v.gaugeMaximum)));
+    label("lbSecRam")->setText(v.stepLeft);
+    label("lbIntervalTaxare")->setText(v.stepLength);
+    QLabel *included = label("lbOreIncluseRam");
+    included->setText(v.includedLeft);
+    included->setVisible(v.includedVisible);
+    QLabel *cost = label("lbCostConexiune");
+    const QString costSheet = costStyle(v.connectionCostRed, CostLevel::Green);
+    if (cost->styleSheet() != costSheet)
+        cost->setStyleSheet(costSheet);
+    cost->setText(v.connectionCost);
+    QLabel *total = label("lbCostTotal");
+    const QString totalSheet = costStyle(false, v.totalLevel);
+    if (total->styleSheet() != totalSheet)
+        total->setStyleSheet(totalSheet);
+    total->setText(v.totalCostText);
+}
+
+void TWirepennyMF::showTraffic(const TrafficView &t, GraphMode mode)
+{
+    m_offline = false;
+    m_graph->addPoint(t.sentLast, t.receivedLast);
+    // The scale follows a new peak of the mode's own line.
+    const qint64 peak = graphPeak(mode, t);
+    const qint64 current = mode == GraphMode::Send      ? t.sentLast
+                           : mode == GraphMode::Receive ? t.receivedLast
+                                                        : t.sentLast + t.receivedLast;
+    if (current == peak) {
+        label("lbGraphMaxLimit")->setText(FormatKB(peak, 2, true));
+        m_graph->setMaximum(peak);
+    }
+    label("lbTransfer")->setText(trafficTriple(t.sentTotal, t.receivedTotal));
+    label("lbVitezaCurenta")->setText(trafficTriple(t.sentLast, t.receivedLast));
+    label("lbVitezaMedie")->setText(averageTriple(t.sentTotal, t.receivedTotal, t.secondsOnline));
+    label("lbVitezaConectare")
+        ->setText(QString::number(t.connectSpeedBps) + QStringLiteral(" bps"));
+}
+
+void TWirepennyMF::applyGraphMode(GraphMode mode, const TrafficView *online)
+{
+    if (!online)
+        return; // offline the mode is only remembered
+    m_graph->setLineVisible(1, mode != GraphMode::Receive);
+    m_graph->setLineVisible(2, mode != GraphMode::Send);
+    const qint64 peak = graphPeak(mode, *online);
+    m_graph->setMaximum(peak);
+    label("lbGraphMaxLimit")->setText(FormatKB(peak, 2, true) + MainText("ID_PER_SEC"));
 }

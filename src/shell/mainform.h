@@ -5,6 +5,8 @@
 #include <functional>
 
 class QLabel;
+#include "shell/livedisplay.h"
+
 #include <QMenu>
 class QMenuBar;
 class QProgressBar;
@@ -33,6 +35,16 @@ public:
     // Clock and state image; the state image is drawn only while visible and when it changed.
     void displayTick(int stateImage);
     int lastStateImage() const { return m_lastStateImage; }
+
+    // Online content.
+    void showConnected(const QString &name, const QString &timeConnected);
+    void showPlanTick(const PlanTickView &view);
+    void showTraffic(const TrafficView &traffic, GraphMode mode);
+    // A graph entry chosen: lines of the mode; while online also the scale and its label.
+    void applyGraphMode(GraphMode mode, const TrafficView *online);
+    bool isOffline() const { return m_offline; }
+    SpeedGraph *graph() const { return m_graph; }
+    QProgressBar *gauge() const { return m_gauge; }
 
     // Elements the live content writes.
     QLabel *label(const char *name) const;

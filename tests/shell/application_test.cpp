@@ -1,7 +1,10 @@
 #include "common/clock.h"
+#include "common/format.h"
 #include "common/langtext.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
+#include "common/sound.h"
+#include "database/stats.h"
 #include "settings/settings.h"
 #include "shell/application.h"
 #include "shell/fakeconnections.h"
@@ -10,13 +13,18 @@
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
 #include "shell/speedgraph.h"
+#include "tariff/tarif.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -33,21 +41,17 @@ class ApplicationTest : public QObject {
     void startApp(CommandLine cl = {})
     {
         app = std::make_unique<WirepennyApp>(cl, &conns);
-        app->playSound = [this](const QString &path) { sounds << QFileInfo(path).fileName(); };
         QCOMPARE(app->startWithoutChannel(), int(WirepennyApp::Continue));
     }
     TWirepennyMF *main() const { return app->mainWindow(); }
     QAction *act(const char *name) const { return app->commands()->action(name); }
 
 private slots:
-    void initTestCase()
-    {
-        QDir(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))).removeRecursively();
-    }
     void init()
     {
         conns = FakeConnections{};
         sounds.clear();
+        SetSoundPlayer([this](const QString &path) { sounds << QFileInfo(path).fileName(); });
         MessageSeam::activate();
         ShellTray::setAvailableForTesting(true);
         LanguageSwitch::set(Language::English);
@@ -57,6 +61,8 @@ private slots:
         app.reset();
         FreeSettings();
         MessageSeam::deactivate();
+        SetSoundPlayer({});
+        Clock::useSystem();
         ShellTray::setAvailableForTesting(std::nullopt);
         LanguageSwitch::store(Language::English);
         LanguageSwitch::set(Language::English);
@@ -116,8 +122,11 @@ private slots:
     {
         startApp();
         Settings().setBool(QStringLiteral("IncarcaSunetLaMinimizare"), false);
-        Settings().setString(QStringLiteral("FisierSunetLaMaximizare"),
-                             QStringLiteral("/x/up.wav"));
+        const QString up = QDir(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME")))
+                               .filePath(QStringLiteral("up.wav"));
+        QFile::remove(up);
+        QVERIFY(QFile(Paths::soundsFolder() + QStringLiteral("/restore.wav")).copy(up));
+        Settings().setString(QStringLiteral("FisierSunetLaMaximizare"), up);
         app->minimizeCommand();
         QVERIFY(!main()->isVisible());
         app->showFromTray();
@@ -494,5 +503,203 @@ private slots:
     }
 };
 
-QTEST_MAIN(ApplicationTest)
+// The online content, driven by a real plan on a manual clock.
+class OnlineDisplayTest : public QObject {
+    Q_OBJECT
+
+    FakeConnections conns;
+    std::unique_ptr<WirepennyApp> app;
+
+    TWirepennyMF *main() const { return app->mainWindow(); }
+    QString text(const char *name) const { return main()->label(name)->text(); }
+    QString style(const char *name) const { return main()->label(name)->styleSheet(); }
+    void run(TTarif &t, int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            Clock::advance(1);
+            t.Tick();
+            app->planTick(t);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        conns = FakeConnections{};
+        MessageSeam::activate();
+        ShellTray::setAvailableForTesting(true);
+        app = std::make_unique<WirepennyApp>(CommandLine{}, &conns);
+        QCOMPARE(app->startWithoutChannel(), int(WirepennyApp::Continue));
+        // Monday 10:00, in the day band of the demo plan.
+        Clock::setManual(dt::encodeDateTime(2026, 12, 14, 10, 0, 0));
+        conns.online = true;
+    }
+    void cleanup()
+    {
+        app.reset();
+        FreeSettings();
+        Clock::useSystem();
+        MessageSeam::deactivate();
+        ShellTray::setAvailableForTesting(std::nullopt);
+    }
+
+    void timePlanEverySecond()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        app->showConnected(QStringLiteral("Demo ISP"), t.ConnectMoment());
+        run(t, 5);
+        QCOMPARE(text("lbOraConectare"),
+                 QStringLiteral("Mo, ") + FormatTimeOfDay(t.ConnectMoment()));
+        QCOMPARE(text("lbDurataConexiune"), QStringLiteral("00:00:05"));
+        QCOMPARE(text("lbImpulsuri"), QStringLiteral("1"));
+        QCOMPARE(text("lbIntervalTaxare"), QStringLiteral("60 s"));
+        QCOMPARE(text("lbSecRam"), QStringLiteral("55 s"));
+        QCOMPARE(main()->gauge()->maximum(), 60);
+        QCOMPARE(main()->gauge()->value(), 55);
+        QVERIFY(main()->label("lbOreIncluseRam")->isHidden()); // no included time
+        QCOMPARE(text("lbCostConexiune"), t.FormatMA(true, t.CostMA()));
+        QVERIFY(text("lbCostConexiune").endsWith(QStringLiteral("EUR")));
+        // TotalCost: connection + period so far + subscription with VAT.
+        QCOMPARE(app->totalCost(), t.CostMA() + DisplayStatistics().PeriodCostMA + t.ToDisplay(5));
+        QCOMPARE(main()->findChild<QPushButton *>(QStringLiteral("btnWhoIs"))->text(),
+                 QStringLiteral("Demo ISP"));
+        run(t, 1);
+        QCOMPARE(text("lbDurataConexiune"), QStringLiteral("00:00:06"));
+
+        // After hang-up every element shows its rest text again.
+        t.Stop();
+        conns.online = false;
+        app->resetDisplay();
+        QCOMPARE(text("lbDurataConexiune"), QStringLiteral("00:00:00"));
+        QCOMPARE(text("lbImpulsuri"), QStringLiteral("0"));
+        QCOMPARE(text("lbSecRam"), QStringLiteral("0 s"));
+        QCOMPARE(text("lbTransfer"), QStringLiteral("0 / 0 (0)"));
+        QCOMPARE(main()->findChild<QPushButton *>(QStringLiteral("btnWhoIs"))->text(),
+                 QStringLiteral("Offline"));
+        app->displayTick();
+        QCOMPARE(app->tray()->pictureIndex(), 13);
+    }
+
+    void trafficPlanShowsKilobytes()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Demo-Traffic")));
+        t.Start();
+        run(t, 2);
+        QCOMPARE(text("lbIntervalTaxare"), QStringLiteral("1024 KB"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9.,]+[.,][0-9]{2} KB$"))
+                     .match(text("lbSecRam"))
+                     .hasMatch(),
+                 qPrintable(text("lbSecRam")));
+        QCOMPARE(main()->gauge()->maximum(), 1024 * 1024);
+        // 100 MB included and unused: shown over the gauge.
+        QVERIFY(!main()->label("lbOreIncluseRam")->isHidden());
+        QVERIFY(text("lbOreIncluseRam").endsWith(QStringLiteral(" KB")));
+    }
+
+    void costColoursAtTheLevels_data()
+    {
+        QTest::addColumn<double>("offset"); // level minus TotalCost
+        QTest::addColumn<bool>("yellowLevel");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("below yellow") << 0.01 << true << "rgb(0, 128, 0)";
+        QTest::newRow("equal yellow") << 0.0 << true << "rgb(255, 128, 0)";
+        QTest::newRow("equal red") << 0.0 << false << "rgb(255, 0, 0)";
+    }
+    void costColoursAtTheLevels()
+    {
+        QFETCH(double, offset);
+        QFETCH(bool, yellowLevel);
+        QFETCH(QString, colour);
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        run(t, 1);
+        const double total = app->totalCost();
+        Settings().setBool(QStringLiteral("LimitaCostTotal"), true);
+        Settings().setReal(QStringLiteral("LimitaGalbena"),
+                           yellowLevel ? total + offset : total - 1);
+        Settings().setReal(QStringLiteral("LimitaRosie"),
+                           yellowLevel ? total + 100 : total + offset);
+        app->planTick(t); // same second: same TotalCost
+        QCOMPARE(app->totalCost(), total);
+        QVERIFY2(style("lbCostTotal").contains(colour), qPrintable(style("lbCostTotal")));
+    }
+
+    void trafficStateImageAndTrayPicture()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        run(t, 1);
+        Settings().setBool(QStringLiteral("LimitaCostTotal"), true);
+        Settings().setReal(QStringLiteral("LimitaRosie"), 0.0);
+        app->planTick(t);
+        TrafficView tv;
+        tv.sentLast = 2048;
+        tv.sentTotal = 4096;
+        tv.secondsOnline = 2;
+        tv.peakSent = tv.peakSum = 2048;
+        tv.connectSpeedBps = 115200;
+        app->trafficUpdate(tv);
+        app->displayTick();
+        // Sending only, red level: picture 7 on the colour of the day band.
+        QCOMPARE(app->tray()->pictureIndex(), 7);
+        QCOMPARE(main()->lastStateImage(), 12);
+        QCOMPARE(text("lbVitezaConectare"), QStringLiteral("115200 bps"));
+        QCOMPARE(text("lbTransfer"), QStringLiteral("4.0 / 0.0 (4.0)"));
+        QCOMPARE(text("lbVitezaCurenta"), QStringLiteral("2.0 / 0.0 (2.0)"));
+        QCOMPARE(text("lbVitezaMedie"), QStringLiteral("2.0 / 0.0 (2.0)"));
+        QCOMPARE(text("lbGraphMaxLimit"), QStringLiteral("2.00 KB"));
+        const int rebuilds = app->tray()->rebuildCount();
+        app->displayTick();
+        QCOMPARE(app->tray()->rebuildCount(), rebuilds); // nothing changed, nothing rebuilt
+        tv.receivedLast = 10;
+        app->trafficUpdate(tv);
+        app->displayTick();
+        QCOMPARE(app->tray()->pictureIndex(), 1);
+        QCOMPARE(main()->lastStateImage(), 10);
+        tv.sentLast = tv.receivedLast = 0;
+        app->trafficUpdate(tv);
+        app->displayTick();
+        QCOMPARE(app->tray()->pictureIndex(), 9);
+        QCOMPARE(main()->lastStateImage(), 9);
+    }
+
+    void graphModeWhileOnline()
+    {
+        TrafficView tv;
+        tv.sentLast = 1024;
+        tv.receivedLast = 3072;
+        tv.peakSent = 2048;
+        tv.peakReceived = 3072;
+        tv.peakSum = 4096;
+        app->trafficUpdate(tv);
+        QAction *send = app->commands()->graphPopup()->actions()[1];
+        send->trigger();
+        QCOMPARE(Settings().getInt(QStringLiteral("GraphMain")), 1);
+        QVERIFY(main()->graph()->lineVisible(1));
+        QVERIFY(!main()->graph()->lineVisible(2));
+        QCOMPARE(main()->graph()->maximum(), 2048);
+        QCOMPARE(text("lbGraphMaxLimit"), QStringLiteral("2.00 KB/s"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    QDir(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))).removeRecursively();
+    int status = 0;
+    {
+        ApplicationTest t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        OnlineDisplayTest t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
 #include "application_test.moc"
