@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@ const QString kNrPaliere = QStringLiteral("Nr. paliere");
 const QString kExt = QStringLiteral(".wp5");
 
 struct DefaultPlanOption {
-    QString value;
     std::function<QString()> get;
     std::function<void(const QString &)> set;
 };
@@ -220,7 +220,8 @@ void SetDefaultPlanOption(std::function<QString()> get, std::function<void(const
 QString DefaultPlanName()
 {
     DefaultPlanOption &o = defaultOption();
-    const QString current = o.get ? o.get() : o.value;
+    const QString option = QStringLiteral("TarifImplicit");
+    const QString current = o.get ? o.get() : Settings().getString(option);
     if (PlanExists(current))
         return current;
     QStringList names;
@@ -230,7 +231,7 @@ QString DefaultPlanName()
     if (o.set)
         o.set(names.first());
     else
-        o.value = names.first();
+        Settings().setString(option, names.first());
     return names.first();
 }
 

@@ -101,9 +101,8 @@ void ListPlanFiles(const QString &folder, VWPTFileInfoRoot &groups);
 void ListPlanNames(const QString &folder, QStringList &names);
 
 // The default plan, or empty text when the plan folder holds no plan. Reads and writes the
-// option "TarifImplicit" through the accessor below.
+// option "TarifImplicit" of the settings store, or the accessor below when one is installed.
 QString DefaultPlanName();
-// Until the option store is wired in, the option lives in memory.
 void SetDefaultPlanOption(std::function<QString()> get, std::function<void(const QString &)> set);
 
 // "EUR (Euro)" -> "EUR", "USD(x)" -> "USD", "RON" -> "RON".

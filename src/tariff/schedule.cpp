@@ -26,6 +26,7 @@ void BandSchedule::clear()
         d.clear();
     m_specials.clear();
     m_anyYearly = false;
+    m_decodedDay = std::numeric_limits<qint64>::min();
     for (auto &c : m_cache)
         c = DayCache{};
 }
@@ -84,9 +85,15 @@ const TPalier *BandSchedule::lookupSecond(qint64 day, int second) const
     int month = 0;
     int dayOfMonth = 0;
     if (m_anyYearly) {
-        const dt::Date date = dt::decodeDate(double(day));
-        month = date.month;
-        dayOfMonth = date.day;
+        // Lookups mostly stay on one date; decoding it is the dearest step.
+        if (m_decodedDay != day) {
+            const dt::Date date = dt::decodeDate(double(day));
+            m_decodedDay = day;
+            m_decodedMonth = date.month;
+            m_decodedDayOfMonth = date.day;
+        }
+        month = m_decodedMonth;
+        dayOfMonth = m_decodedDayOfMonth;
     }
     for (const Special &s : m_specials) {
         if (!specialMatches(s, day, month, dayOfMonth))

@@ -2,6 +2,7 @@
 
 #include "tariff/planfile.h"
 
+#include <limits>
 #include <vector>
 
 // The bands of a loaded plan compiled for fast lookup. Moments are milliseconds on the
@@ -54,5 +55,8 @@ private:
     std::vector<Special> m_specials;
     bool m_anyYearly = false;
     DayCache m_cache[2];
+    mutable qint64 m_decodedDay = std::numeric_limits<qint64>::min();
+    mutable int m_decodedMonth = 0;
+    mutable int m_decodedDayOfMonth = 0;
     int m_lastCache = 0;
 };

@@ -1,8 +1,7 @@
 #include "tariff/tariftexts.h"
 
+#include "common/format.h"
 #include "common/langtext.h"
-
-#include <QTime>
 
 namespace {
 const char *const kWindow = "TTarif";
@@ -26,10 +25,6 @@ const LangTable &table()
     return t;
 }
 
-const char *const kDays[2][7] = {
-    {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
-    {"Luni", "Marti", "Miercuri", "Joi", "Vineri", "Sambata", "Duminica"},
-};
 // clang-format on
 
 // Fills each "%s" in turn.
@@ -55,11 +50,8 @@ QString text(const char *id)
 
 QString gapMessage(TDateTime moment)
 {
-    const int lang = LanguageSwitch::current() == Language::Romanian ? 1 : 0;
-    const dt::Time t = dt::decodeTime(moment);
-    const QString time = QTime(t.hour, t.minute, t.second).toString(QStringLiteral("HH:mm:ss"));
     return fill(text("ID_INVALID_TARIFF_PLAN_FILE2"),
-                {QString::fromLatin1(kDays[lang][dt::dayOfWeek(moment)]), time});
+                {DayNames().value(dt::dayOfWeek(moment)), FormatTimeOfDay(moment)});
 }
 
 QString invalidPlanMessage(const QString &planName)

@@ -1,5 +1,6 @@
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "settings/settings.h"
 #include "tariff/planfile.h"
 #include "tariff/planwriter.h"
 
@@ -165,6 +166,12 @@ TEST_F(PlanFileTest, DefaultPlanName)
     option = QStringLiteral("Second");
     EXPECT_EQ(DefaultPlanName(), QStringLiteral("Second"));
     EXPECT_EQ(writes, 1);
+
+    // Without an accessor the settings store holds the option.
+    SetDefaultPlanOption(nullptr, nullptr);
+    Settings().setString(QStringLiteral("TarifImplicit"), QStringLiteral("Gone"));
+    EXPECT_EQ(DefaultPlanName(), QStringLiteral("First"));
+    EXPECT_EQ(Settings().getString(QStringLiteral("TarifImplicit")), QStringLiteral("First"));
 }
 
 TEST_F(PlanFileTest, NamesThatLeaveThePlanFolderAreRefused)
