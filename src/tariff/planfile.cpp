@@ -257,6 +257,19 @@ bool WritePlanRate(const QString &name, double rate)
     return ini.save();
 }
 
+bool WritePlanCurrencies(const QString &name, const QString &currencyText)
+{
+    if (!PlanExists(name))
+        return false;
+    IniFile ini(PlanFilePath(name));
+    if (!ini.readable())
+        return false;
+    ini.writeString(kInfo, QStringLiteral("Moneda afisare"), currencyText);
+    ini.writeString(kInfo, QStringLiteral("Moneda calcul"), currencyText);
+    ini.writeInteger(kInfo, QStringLiteral("Paritate"), 1);
+    return ini.save();
+}
+
 void EnsureUserPlans()
 {
     const QString target = Paths::planFolder();

@@ -111,5 +111,8 @@ QString CurrencyCode(const QString &text);
 // Rewrites "Paritate" in "Info" of a plan file, leaving the rest of the file as it was.
 bool WritePlanRate(const QString &name, double rate);
 
+// First run: the chosen currency text becomes both currencies of a plan file, at rate 1.
+bool WritePlanCurrencies(const QString &name, const QString &currencyText);
+
 // Copies the shipped plans into the user's plan folder when it holds no plan at all.
 void EnsureUserPlans();

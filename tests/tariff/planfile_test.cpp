@@ -216,6 +216,25 @@ TEST_F(PlanFileTest, RateWriteKeepsTheRestOfTheFile)
     EXPECT_EQ(plan.Zile[2][0].ValoareImpuls, 0.5);
 }
 
+TEST_F(PlanFileTest, FirstRunCurrenciesAreWrittenWithRateOne)
+{
+    TestPlan p;
+    p.rate = QStringLiteral("4.5");
+    p.currencyMC = QStringLiteral("EUR (Euro)");
+    const QString path = WriteTestPlan(QStringLiteral("fr"), p);
+    ASSERT_TRUE(WritePlanCurrencies(QStringLiteral("fr"), QStringLiteral("USD (Dollar)")));
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readString(QStringLiteral("Info"), QStringLiteral("Moneda afisare")),
+              QStringLiteral("USD (Dollar)"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Info"), QStringLiteral("Paritate")),
+              QStringLiteral("1"));
+    TPlanData plan;
+    ASSERT_TRUE(ReadPlanFile(path, plan));
+    EXPECT_EQ(plan.MonedaCalcul, QStringLiteral("USD"));
+    EXPECT_EQ(plan.Paritate, 1.0);
+    EXPECT_FALSE(WritePlanCurrencies(QStringLiteral("none"), QStringLiteral("USD")));
+}
+
 TEST_F(PlanFileTest, Windows1250FileIsReadRight)
 {
     // "Tarif de noapte ţ ş Ă" and a provider "Ştiinţa" in code page 1250.
