@@ -6,6 +6,9 @@
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
+#include "connections/connection.h"
+#include "connections/connectionhooks.h"
+#include "connections/connections.h"
 #include "database/connectiondb.h"
 #include "database/invoicing.h"
 #include "database/stats.h"
@@ -38,9 +41,9 @@ const QString kWindowClass = QStringLiteral("TWirepennyMF");
 }
 
 WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *connections)
-    : m_commandLine(commandLine), m_connections(connections ? *connections : m_noConnections),
-      m_exit(m_connections)
+    : m_commandLine(commandLine), m_exit(m_connections)
 {
+    m_connections.setTarget(connections);
     m_exit.saveOptions = [] { SaveSettings(); };
     m_exit.closeDatabase = [this] {
         if (m_database)
@@ -48,7 +51,30 @@ WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *con
     };
 }
 
-WirepennyApp::~WirepennyApp() = default;
+WirepennyApp::~WirepennyApp()
+{
+    // The hooks point into this object; the dial-up layer's own stay as they are.
+    ConnectionHooks &h = Hooks();
+    h.database = nullptr;
+    h.balloon = nullptr;
+    h.hideBalloon = nullptr;
+    h.trayHint = nullptr;
+    h.playSound = nullptr;
+    h.rebuildConnectMenus = nullptr;
+    h.updateMenuImages = nullptr;
+    h.resetDisplay = nullptr;
+    h.applyGraphMode = nullptr;
+    h.statusBar = nullptr;
+    h.trafficDisplay = nullptr;
+    h.showConnected = nullptr;
+    h.planUpdate = nullptr;
+    h.rateDisplay = nullptr;
+    h.minimizeMainWindow = nullptr;
+    h.restoreMainWindow = nullptr;
+    h.recomputeStatistics = nullptr;
+    if (SharedDatabase() == m_database.get())
+        SetSharedDatabase(nullptr);
+}
 
 int WirepennyApp::start()
 {
@@ -97,12 +123,14 @@ void WirepennyApp::createResidentWindows()
     // the shell does both.
     LoadSettings();
     switchLanguage(LanguageSwitch::stored() == Language::Romanian);
-    // Seam: the dialing window (connection list) comes fourth.
+    // Seam: the dialing window (connection list) comes fourth; the dial-up layer is created
+    // here and becomes the target of m_connections.
     // The database window opens the table; until it exists the shell holds it.
     m_database = std::make_unique<ConnectionDatabase>();
     if (m_database->open() != DbOpenResult::Failed)
         SetSharedDatabase(m_database.get());
     // Seam: the remaining resident windows follow here in their order.
+    installConnectionHooks();
 
     m_main->setCloseQuery([this] {
         switch (m_exit.closeQuery()) {
@@ -240,12 +268,68 @@ bool WirepennyApp::runStartupRoutine()
         // Seam: the invoicing summary of the period that just ended opens here.
     }
     // 11. Seam: the reminder check (2 s) starts here with the reminder piece.
+    // The first-run trigger waits for the first activation of the program.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        startFirstRunTrigger();
+                });
     // 12. Trimming the working set has no equivalent here.
     return true;
 }
 
+void WirepennyApp::installConnectionHooks()
+{
+    // What the registry, the dialer and the metering reach in the shell.
+    ConnectionHooks &h = Hooks();
+    h.database = m_database && m_database->isOpen() ? m_database.get() : nullptr;
+    h.balloon = [this](BalloonKind kind, const QString &title, const QStringList &lines,
+                       int seconds, bool sound) {
+        if (m_tray->showBalloon(title, lines, kind == BalloonKind::Error, seconds) && sound)
+            PlaySoundFile(Paths::soundsFolder() + QStringLiteral("/pop.wav"));
+    };
+    h.hideBalloon = [this] { m_tray->hideBalloon(); };
+    h.trayHint = [this](const QString &hint) { m_tray->setSummary(hint); };
+    h.playSound = [](const QString &path) { PlaySoundFile(path); };
+    h.rebuildConnectMenus = [this] { m_commands->rebuildConnectMenus(); };
+    h.updateMenuImages = [this] { m_commands->updateStates(); };
+    h.resetDisplay = [this] { resetDisplay(); };
+    h.applyGraphMode = [this] {
+        m_main->applyGraphMode(GraphMode(m_commands->graphMode()),
+                               m_connections.isOnline() ? &m_traffic : nullptr);
+    };
+    h.statusBar = [this](const QString &text) { m_main->setStatusText(text); };
+    h.trafficDisplay = [this](TConnection &c) {
+        TrafficView t;
+        t.sentTotal = qint64(c.BytesSent);
+        t.receivedTotal = qint64(c.BytesReceived);
+        t.sentLast = c.SentPerSecond;
+        t.receivedLast = c.ReceivedPerSecond;
+        t.secondsOnline = c.OnlineSeconds();
+        t.connectSpeedBps = c.ConnectSpeed;
+        t.peakSum = c.MaxSpeed;
+        t.peakSent = c.MaxSendSpeed;
+        t.peakReceived = c.MaxReceiveSpeed;
+        trafficUpdate(t);
+    };
+    h.showConnected = [this](TConnection &c) { showConnected(c.EntryName, c.ConnectionStart()); };
+    h.planUpdate = [this](TTarif &plan) { planTick(plan); };
+    h.rateDisplay = [this](TTarif &plan) { m_main->setStatusText(plan.RateText(Clock::now())); };
+    h.minimizeMainWindow = [this] { hideToTray(); };
+    h.restoreMainWindow = [this] { showFromTray(); };
+    h.recomputeStatistics = [this](TDateTime moment) {
+        DisplayStatistics().Compute(false, moment);
+        if (!m_connections.isOnline())
+            resetDisplay();
+    };
+}
+
 void WirepennyApp::displayTick()
 {
+    // A moved wall clock is our time-change message: the metered connection resynchronizes.
+    if (m_clockWatch.check() && IsMetered())
+        MeteredConnection().ClockChanged();
     const bool online = m_connections.isOnline();
     const qint64 sent = online ? m_traffic.sentLast : 0;
     const qint64 received = online ? m_traffic.receivedLast : 0;
@@ -334,6 +418,30 @@ void WirepennyApp::trafficUpdate(const TrafficView &traffic)
 {
     m_traffic = traffic;
     m_main->showTraffic(traffic, GraphMode(m_commands->graphMode()));
+}
+
+void WirepennyApp::startFirstRunTrigger()
+{
+    if (m_firstRun.running() || m_firstRunTimer)
+        return;
+    m_firstRun.activated();
+    m_firstRunTimer = new QTimer(this);
+    m_firstRunTimer->setInterval(1000);
+    connect(m_firstRunTimer, &QTimer::timeout, this, [this] {
+        int visible = 0;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (const QWidget *w : windows)
+            if (w->isVisible() && w->isWindow() && !(w->windowType() == Qt::Popup) &&
+                !(w->windowType() == Qt::ToolTip))
+                ++visible;
+        // Seam: the online status window counts here once it exists.
+        if (m_firstRun.tick(visible, m_main->isVisible(), false)) {
+            m_firstRunTimer->stop();
+            if (Settings().getBool(QStringLiteral("PornirePrimaData")) && openFirstRunWizard)
+                openFirstRunWizard();
+        }
+    });
+    m_firstRunTimer->start();
 }
 
 bool WirepennyApp::mainHidden() const

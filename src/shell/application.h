@@ -4,6 +4,7 @@
 #include "shell/exitrules.h"
 #include "shell/livedisplay.h"
 #include "shell/shellconnections.h"
+#include "shell/startuprules.h"
 
 #include <QColor>
 #include <QObject>
@@ -64,6 +65,10 @@ public:
     void refreshStatistics();
     double totalCost() const { return m_totalCost; }
 
+    // The first-run wizard, once it exists; the trigger calls it when "PornirePrimaData" holds.
+    std::function<void()> openFirstRunWizard;
+    void startFirstRunTrigger();
+
 signals:
     // The event loop should end with this status.
     void quitWith(int status);
@@ -72,13 +77,13 @@ private:
     void createResidentWindows();
     bool runStartupRoutine();
     void wireCommands();
+    void installConnectionHooks();
     void playEventSound(const char *switchOption, const char *fileOption, const char *defaultFile);
     void quit(int status);
     QString onlineSummary() const;
 
     CommandLine m_commandLine;
-    NoConnections m_noConnections;
-    ShellConnections &m_connections;
+    ForwardConnections m_connections;
     ExitRules m_exit;
     std::unique_ptr<InstanceChannel> m_channel;
     std::unique_ptr<ConnectionDatabase> m_database;
@@ -90,6 +95,9 @@ private:
     bool m_showMainOnStart = false;
     bool m_quitRequested = false;
     bool m_started = false;
+    FirstRunTrigger m_firstRun;
+    QTimer *m_firstRunTimer = nullptr;
+    ClockJumpWatch m_clockWatch;
     // Live state between ticks.
     TrafficView m_traffic;
     double m_totalCost = 0;

@@ -40,6 +40,28 @@ public:
     void stopMeteringAndRecord() override {}
 };
 
+// Forwards to the list in force: none until the dial-up layer is created, then that layer.
+class ForwardConnections : public ShellConnections {
+public:
+    void setTarget(ShellConnections *target) { m_target = target ? target : &m_none; }
+    ShellConnections *target() const { return m_target; }
+    bool listReady() const override { return m_target->listReady(); }
+    int count() const override { return m_target->count(); }
+    QString name(int i) const override { return m_target->name(i); }
+    bool isOnline() const override { return m_target->isOnline(); }
+    bool isDialing() const override { return m_target->isDialing(); }
+    bool isEntryOnline(int i) const override { return m_target->isEntryOnline(i); }
+    bool isEntryDialing(int i) const override { return m_target->isEntryDialing(i); }
+    void showDialWindow(int i) override { m_target->showDialWindow(i); }
+    void hangUp() override { m_target->hangUp(); }
+    void cancelDialing() override { m_target->cancelDialing(); }
+    void stopMeteringAndRecord() override { m_target->stopMeteringAndRecord(); }
+
+private:
+    NoConnections m_none;
+    ShellConnections *m_target = &m_none;
+};
+
 // A dial request (command line, second instance, desktop shortcut) is carried out only while
 // the list is ready and nobody is online, and only for an index inside the list.
 bool acceptDialRequest(const ShellConnections &c, int index);

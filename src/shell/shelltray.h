@@ -31,6 +31,7 @@ public:
     QString summary() const { return m_summary; }
     // One balloon at a time: a request while one shows is dropped.
     bool showBalloon(const QString &title, const QStringList &lines, bool error, int seconds);
+    void hideBalloon() { m_balloonUntil = 0; }
     QSystemTrayIcon *icon() const { return m_icon; }
 
 signals:
