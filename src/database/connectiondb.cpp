@@ -241,27 +241,29 @@ T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
 }
 } // namespace
 
+// The columns' types turn numbers written as text into numbers when stored; other text sums
+// as 0 (and is larger than any number, so max() keeps it and total() counts it as 0).
 double ConnectionDatabase::SumCostMA(TDateTime fromDay, TDateTime toDay) const
 {
-    static const std::string sql = rangeSql("total(" + dbschema::numeric("CostMA") + ")");
+    static const std::string sql = rangeSql("total(\"CostMA\")");
     return periodSum<double>(*d, sql, fromDay, toDay);
 }
 
 double ConnectionDatabase::SumDuration(TDateTime fromDay, TDateTime toDay) const
 {
-    static const std::string sql = rangeSql("total(" + dbschema::numeric("Durata") + ")");
+    static const std::string sql = rangeSql("total(\"Durata\")");
     return periodSum<double>(*d, sql, fromDay, toDay);
 }
 
 qint64 ConnectionDatabase::SumTraffic(TDateTime fromDay, TDateTime toDay) const
 {
-    static const std::string sql = rangeSql("sum(" + dbschema::numeric("Trafic total") + ")");
+    static const std::string sql = rangeSql("sum(\"Trafic total\")");
     return periodSum<qint64>(*d, sql, fromDay, toDay);
 }
 
 double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const
 {
-    static const std::string sql = rangeSql("total(max(" + dbschema::numeric("Durata") + ", 0))");
+    static const std::string sql = rangeSql("total(max(\"Durata\", 0))");
     return periodSum<double>(*d, sql, fromDay, toDay);
 }
 
@@ -306,23 +308,22 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) 
     QList<DayRow> out;
     if (!d->db)
         return out;
-    // Moments lie after 1899, so the cast's truncation is the floor; half a millisecond more
-    // gives the day the moment shows after rounding to the millisecond.
+    // One aggregate per day over the covering moment index: cheaper than grouping by a computed
+    // day, which needs a sort.
     static const std::string sql =
-        rangeSql("CAST(\"Moment conectare\" + ? AS INTEGER) AS day, count(*), total(" +
-                 dbschema::numeric("CostMC") + "), total(" + dbschema::numeric("CostMA") +
-                 "), total(" + dbschema::numeric("Durata") + "), total(" +
-                 dbschema::numeric("Trafic total") + ")") +
-        " GROUP BY day ORDER BY day";
+        rangeSql("count(*), min(\"ID\"), total(\"CostMC\"), total(\"CostMA\"), total(\"Durata\"), "
+                 "total(\"Trafic total\")");
     try {
-        Prepared st = d->use(sql);
-        st->bind(1, dt::kMillisecond / 2);
-        st->bind(2, DayStartBound(fromDay));
-        st->bind(3, DayEndBound(toDay));
-        while (st->executeStep()) {
+        for (TDateTime day = dt::dateOf(fromDay); day <= dt::dateOf(toDay); day += 1) {
+            Prepared st = d->use(sql);
+            st->bind(1, DayStartBound(day));
+            st->bind(2, DayEndBound(day));
+            if (!st->executeStep() || st->getColumn(0).getInt() == 0)
+                continue;
             DayRow row;
-            row.day = st->getColumn(0).getDouble();
-            row.count = st->getColumn(1).getInt();
+            row.day = day;
+            row.count = st->getColumn(0).getInt();
+            row.firstId = st->getColumn(1).getInt();
             row.costMC = st->getColumn(2).getDouble();
             row.costMA = st->getColumn(3).getDouble();
             row.durata = st->getColumn(4).getDouble();
@@ -335,22 +336,14 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) 
     return out;
 }
 
-std::optional<RecordCurrencies> ConnectionDatabase::firstCurrencies(TDateTime fromDay,
-                                                                    TDateTime toDay) const
+std::optional<RecordCurrencies> ConnectionDatabase::currenciesOf(int id) const
 {
     if (!d->db)
         return std::nullopt;
-    // The lowest "ID" of the range comes from the moment index, not from a walk of the table.
-    static const std::string sql =
-        "SELECT \"Moneda calcul\", \"Moneda afisare\", " + dbschema::numeric("ZecimaleMC") + ", " +
-        dbschema::numeric("ZecimaleMA") +
-        " FROM \"WirepennyDB\" WHERE \"ID\" = (SELECT min(\"ID\") FROM \"WirepennyDB\" INDEXED BY "
-        "\"WirepennyDB_Moment_conectare\" WHERE \"Moment conectare\" >= ? AND "
-        "\"Moment conectare\" < ?)";
     try {
-        Prepared st = d->use(sql);
-        st->bind(1, DayStartBound(fromDay));
-        st->bind(2, DayEndBound(toDay));
+        Prepared st = d->use("SELECT \"Moneda calcul\", \"Moneda afisare\", \"ZecimaleMC\", "
+                             "\"ZecimaleMA\" FROM \"WirepennyDB\" WHERE \"ID\" = ?");
+        st->bind(1, int32_t(id));
         if (st->executeStep()) {
             RecordCurrencies c;
             c.monedaCalcul = QString::fromUtf8(st->getColumn(0).getText(""));

@@ -28,6 +28,7 @@ struct RecordFilter {
 struct DayRow {
     TDateTime day = 0;
     int count = 0;
+    int firstId = 0; // the lowest "ID" of the day
     double costMC = 0;
     double costMA = 0;
     TDateTime durata = 0;
@@ -84,8 +85,7 @@ public:
     QList<TConnectionRecord> records(const RecordFilter &filter) const;
     // Per-day totals of the period, one row for each day with records, in date order.
     QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay) const;
-    // Currencies of the first record (in insertion order) of the period.
-    std::optional<RecordCurrencies> firstCurrencies(TDateTime fromDay, TDateTime toDay) const;
+    std::optional<RecordCurrencies> currenciesOf(int id) const;
 
     // One compressed file holding the table; the result is told with a message box.
     bool backup(const QString &file);

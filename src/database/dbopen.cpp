@@ -269,6 +269,7 @@ void ConnectionDatabase::Impl::startBackgroundCheck()
         bool damaged = false;
         try {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, 5000);
+            db.exec("PRAGMA mmap_size = 1073741824");
             {
                 std::lock_guard lock(control->mutex);
                 if (control->cancelled)

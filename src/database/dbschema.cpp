@@ -114,6 +114,8 @@ void configure(SQLite::Database &db)
         SQLite::Statement wal(db, "PRAGMA journal_mode = WAL");
         wal.executeStep();
         db.exec("PRAGMA synchronous = NORMAL");
+        // Reading through a memory map halves the cost of the start-up check and of the sums.
+        db.exec("PRAGMA mmap_size = 1073741824");
     }
     db.createFunction("wp_starts_with", 2, true, nullptr, &startsWithFunction);
 }
@@ -306,12 +308,6 @@ bool isDamage(int errorCode)
 {
     const int primary = errorCode & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
-}
-
-std::string numeric(const char *column)
-{
-    const std::string c = quoted(column);
-    return "(CASE WHEN typeof(" + c + ") IN ('integer', 'real') THEN " + c + " ELSE 0 END)";
 }
 
 } // namespace dbschema

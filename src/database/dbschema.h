@@ -44,7 +44,4 @@ TConnectionRecord readRecord(SQLite::Statement &st, int first = 0);
 // True for the engine's codes that mean a damaged or foreign file.
 bool isDamage(int errorCode);
 
-// SQL expression of a column's numeric value: text and blobs count as 0.
-std::string numeric(const char *column);
-
 } // namespace dbschema

@@ -67,12 +67,7 @@ void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *
     }
 
     if (database) {
-        if (const auto first = database->firstCurrencies(PeriodStart, lastDay)) {
-            CurrencyMC = first->monedaCalcul;
-            CurrencyMA = first->monedaAfisare;
-            DecimalsMC = first->zecimaleMC;
-            DecimalsMA = first->zecimaleMA;
-        }
+        int firstId = 0;
         for (const DayRow &row : database->dayTotals(PeriodStart, lastDay)) {
             const double mb = row.traficTotal / kBytesPerMB;
             PeriodCount += row.count;
@@ -86,6 +81,15 @@ void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *
             day.duration += row.durata;
             day.trafficMB += mb;
             day.date = row.day;
+            if (firstId == 0 || row.firstId < firstId)
+                firstId = row.firstId;
+        }
+        // The first record of the period, in insertion order, names the currencies.
+        if (const auto first = firstId ? database->currenciesOf(firstId) : std::nullopt) {
+            CurrencyMC = first->monedaCalcul;
+            CurrencyMA = first->monedaAfisare;
+            DecimalsMC = first->zecimaleMC;
+            DecimalsMA = first->zecimaleMA;
         }
     }
 
