@@ -1,11 +1,6 @@
 #include "limits/limitsources.h"
 
-#include "common/clock.h"
-#include "database/connectiondb.h"
-#include "database/connectionplans.h"
-#include "database/invoicing.h"
-
-#include <QLocale>
+#include "limits/connectionlimits.h"
 
 namespace {
 struct Sources {
@@ -40,7 +35,7 @@ void SetLimitStatistics(const LimitStatistics *statistics)
 
 const LimitStatistics &CurrentLimitStatistics()
 {
-    static const DatabaseLimitStatistics fallback;
+    static const DisplayLimitStatistics fallback;
     return sources().statistics ? *sources().statistics : fallback;
 }
 
@@ -63,28 +58,4 @@ LimitConnection *OnlineLimitConnection()
 {
     LimitConnection *c = sources().online ? sources().online() : nullptr;
     return c && c->IsOnline() ? c : nullptr;
-}
-
-double DatabaseLimitStatistics::TodayCostMA() const
-{
-    const ConnectionDatabase *db = SharedDatabase();
-    const TDateTime today = dt::dateOf(Clock::now());
-    return db ? db->SumCostMA(today, today) : 0.0;
-}
-
-double DatabaseLimitStatistics::PeriodCostMA() const
-{
-    const ConnectionDatabase *db = SharedDatabase();
-    const TDateTime now = Clock::now();
-    return db ? db->SumCostMA(InvoicingPeriodStart(now), dt::dateOf(now)) : 0.0;
-}
-
-QString DatabaseLimitStatistics::MoneyText(double amount) const
-{
-    const ConnectionPlans *plans = CurrentConnectionPlans();
-    const QString currency = plans ? plans->firstPlanCurrencyMA() : QString();
-    QString text = QLocale().toString(amount, 'f', 2);
-    if (!currency.isEmpty())
-        text += QLatin1Char(' ') + currency;
-    return text;
 }

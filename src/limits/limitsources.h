@@ -8,8 +8,7 @@
 class TTarif;
 
 // What the limits read of the display statistics (the invoicing period up to today, the online
-// connection left out). The statistics install their own; until then the connection table's
-// period sums answer (see DatabaseLimitStatistics).
+// connection left out). Without one installed, DisplayStatistics() answers.
 class LimitStatistics {
 public:
     virtual ~LimitStatistics() = default;
@@ -88,12 +87,3 @@ LimitWindows *CurrentLimitWindows();
 using OnlineConnectionSource = std::function<LimitConnection *()>;
 void SetOnlineConnectionSource(OnlineConnectionSource source);
 LimitConnection *OnlineLimitConnection();
-
-// The fallback statistics: the connection table's sums (SharedDatabase()), money with two
-// decimals and the first plan's display currency.
-class DatabaseLimitStatistics : public LimitStatistics {
-public:
-    double TodayCostMA() const override;
-    double PeriodCostMA() const override;
-    QString MoneyText(double amount) const override;
-};
