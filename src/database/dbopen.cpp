@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/Transaction.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // Opening: create when missing, check, salvage what can be read, or start over with an empty
 // table while keeping the damaged file aside.
@@ -266,6 +269,8 @@ void ConnectionDatabase::Impl::startBackgroundCheck()
     auto control = std::make_shared<CheckControl>();
     checkControl = control;
     backgroundCheck = std::async(std::launch::async, [path, marker, control] {
+        // The check must not slow the start-up it follows.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
         bool damaged = false;
         try {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, 5000);

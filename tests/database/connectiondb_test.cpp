@@ -266,6 +266,31 @@ TEST_F(ConnectionDbTest, ReopeningKeepsRecordsAndSchema)
     EXPECT_FALSE(db->backgroundCheckFoundDamage());
 }
 
+// A table from before the version row: its records stay, the index and version are added.
+TEST_F(ConnectionDbTest, UnversionedTableIsMigrated)
+{
+    {
+        auto db = openDb();
+        db->insert(MakeRecord(At(2024, 1, 1), 5));
+    }
+    {
+        SQLite::Database raw(path().toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("DROP TABLE \"WirepennyMeta\"");
+        raw.exec("DROP INDEX \"WirepennyDB_Moment_conectare\"");
+    }
+    auto db = openDb();
+    EXPECT_TRUE(MessageSeam::shown().isEmpty());
+    EXPECT_EQ(db->count(), 1);
+    EXPECT_DOUBLE_EQ(db->SumCostMA(At(2024, 1, 1), At(2024, 1, 1)), 5);
+    db->close();
+    SQLite::Database raw(path().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(raw.execAndGet("SELECT \"Value\" FROM \"WirepennyMeta\"").getInt(), 1);
+    EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = "
+                             "'WirepennyDB_Moment_conectare'")
+                  .getInt(),
+              1);
+}
+
 TEST_F(ConnectionDbTest, ClosedTableFailsQuietly)
 {
     ConnectionDatabase db(path());
