@@ -270,8 +270,18 @@ double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDa
 QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter) const
 {
     QList<TConnectionRecord> out;
+    forEachRecord(filter, [&out](const TConnectionRecord &r) {
+        out.append(r);
+        return true;
+    });
+    return out;
+}
+
+void ConnectionDatabase::forEachRecord(
+    const RecordFilter &filter, const std::function<bool(const TConnectionRecord &)> &visit) const
+{
     if (!d->db)
-        return out;
+        return;
     std::string where;
     auto add = [&](const char *condition) {
         where += where.empty() ? " WHERE " : " AND ";
@@ -284,8 +294,10 @@ QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter)
     if (filter.byPeriod)
         add("\"Moment conectare\" >= ? AND \"Moment conectare\" < ?");
     try {
-        Prepared st = d->use(std::string("SELECT ") + dbschema::columnList() +
-                             " FROM \"WirepennyDB\"" + where + " ORDER BY \"ID\"");
+        // A statement of its own, so the visitor may use the table too.
+        SQLite::Statement query(*d->db, std::string("SELECT ") + dbschema::columnList() +
+                                            " FROM \"WirepennyDB\"" + where + " ORDER BY \"ID\"");
+        SQLite::Statement *st = &query;
         int i = 1;
         if (!filter.user.isEmpty())
             st->bind(i++, filter.user.toStdString());
@@ -295,12 +307,13 @@ QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter)
             st->bind(i++, DayStartBound(filter.fromDay));
             st->bind(i++, DayEndBound(filter.toDay));
         }
-        while (st->executeStep())
-            out.append(dbschema::readRecord(*st));
+        while (st->executeStep()) {
+            if (!visit(dbschema::readRecord(*st)))
+                break;
+        }
     } catch (const std::exception &e) {
         d->error = QString::fromUtf8(e.what());
     }
-    return out;
 }
 
 QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) const

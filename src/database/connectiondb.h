@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,9 @@ public:
 
     // Records in insertion order.
     QList<TConnectionRecord> records(const RecordFilter &filter) const;
+    // The same one by one, without holding them all; the visitor returns false to stop.
+    void forEachRecord(const RecordFilter &filter,
+                       const std::function<bool(const TConnectionRecord &)> &visit) const;
     // Per-day totals of the period, one row for each day with records, in date order.
     QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay) const;
     std::optional<RecordCurrencies> currenciesOf(int id) const;
