@@ -182,6 +182,24 @@ TEST_F(DbDamageTest, OverwrittenBytesEndInARepairOutcome)
     EXPECT_GT(repaired + depleted, 0);
 }
 
+// Damage that only the full check sees is found after start-up and repaired at the next one.
+TEST_F(DbDamageTest, DamageFoundInTheBackgroundIsRepairedAtNextOpen)
+{
+    {
+        auto db = openDb();
+        fill(*db, 200);
+        EXPECT_FALSE(db->backgroundCheckFoundDamage());
+    }
+    QFile marker(path() + QStringLiteral(".needs-repair"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    ConnectionDatabase db(path());
+    EXPECT_EQ(db.open(), DbOpenResult::Repaired);
+    EXPECT_EQ(shownTexts(), QStringList{kRepairedOk});
+    EXPECT_EQ(db.count(), 200);
+    EXPECT_FALSE(QFileInfo::exists(marker.fileName()));
+}
+
 TEST_F(DbDamageTest, FolderThatCannotBeCreatedFailsWithTheEngineMessage)
 {
     QFile blocker(dir.filePath(QStringLiteral("DB")));
