@@ -21,6 +21,8 @@ struct RuleState {
     // The amount the traffic dialog set, for the message when the rule fires.
     qint64 trafficAmount = 0;
     TDateTime lastRefreshDay = -1;
+    // The day the online plan's allowances were computed for.
+    TDateTime allowanceDay = -1;
 };
 
 RuleState &state()
@@ -84,6 +86,7 @@ void ArmRules(LimitConnection &connection)
     if (TTarif *plan = connection.Plan()) {
         plan->ConnectionCostLimit = DailyAllocation();
         plan->TotalCostLimit = TotalAllocation();
+        state().allowanceDay = dt::dateOf(Clock::now());
         // The same total the plan's checks compare (subscription included), and strictly below
         // it: a level already reached at connect never warns.
         const double spent = TotalCost(*plan);
@@ -295,5 +298,16 @@ void RecomputeOnlineAllowances()
     if (TTarif *plan = c ? c->Plan() : nullptr) {
         plan->ConnectionCostLimit = DailyAllocation();
         plan->TotalCostLimit = TotalAllocation();
+        state().allowanceDay = dt::dateOf(Clock::now());
     }
+}
+
+bool RefreshAllowancesAtDayChange()
+{
+    // Kept apart from the labels' refresh day, which the plan tick may record first.
+    const LimitConnection *c = OnlineLimitConnection();
+    if (!c || !c->Plan() || state().allowanceDay == dt::dateOf(Clock::now()))
+        return false;
+    RecomputeOnlineAllowances();
+    return true;
 }

@@ -63,3 +63,6 @@ bool AllowanceDayChanged();
 void MarkAllowancesRefreshed();
 // Fresh daily and period allowances for the online plan; no slot is refilled.
 void RecomputeOnlineAllowances();
+// The display tick's day-change step: the online plan's allowances are recomputed once on a new
+// day (no slot is refilled). True when they were.
+bool RefreshAllowancesAtDayChange();

@@ -170,3 +170,11 @@ void LimitWindowLayer::updateRemaining()
     if (!text.isEmpty())
         m_widgets.remaining->setText(text);
 }
+
+void LimitWindowLayer::displayTick()
+{
+    if (OnlineLimitConnection())
+        RefreshAllowancesAtDayChange();
+    else if (AllowanceDayChanged())
+        refreshAllowanceLabels();
+}

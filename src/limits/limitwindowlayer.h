@@ -46,6 +46,9 @@ public:
     // the options, start-up) and the remaining label (connection tick).
     void refreshAllowanceLabels();
     void updateRemaining();
+    // The display tick's day change: fresh allowances for the online plan, or fresh labels
+    // while offline.
+    void displayTick();
 
     QMenu *menu() const { return m_menu; }
     QAction *entry(Entry e) const { return m_entries[e]; }

@@ -170,14 +170,15 @@ TEST_F(PlanRules, MidnightRecomputesAllowancesWithoutRefilling)
     connect();
     EXPECT_DOUBLE_EQ(plan.ConnectionCostLimit, 290);
     MarkAllowancesRefreshed();
+    EXPECT_FALSE(RefreshAllowancesAtDayChange());
     plan.OnConnectionLimit = nullptr; // as if it had fired
     run(120);
     EXPECT_TRUE(AllowanceDayChanged());
-    RecomputeOnlineAllowances();
-    MarkAllowancesRefreshed();
+    MarkAllowancesRefreshed(); // the plan tick's label refresh came first
+    EXPECT_TRUE(RefreshAllowancesAtDayChange());
     EXPECT_DOUBLE_EQ(plan.ConnectionCostLimit, 10); // 300 over June's 30 days
     EXPECT_FALSE(plan.OnConnectionLimit);
-    EXPECT_FALSE(AllowanceDayChanged());
+    EXPECT_FALSE(RefreshAllowancesAtDayChange());
 }
 
 TEST_F(PlanRules, ConnectionCostStaysBelowAnUnlimitedAllowance)

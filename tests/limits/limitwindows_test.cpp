@@ -275,13 +275,21 @@ private slots:
         QCOMPARE(total->text(), QStringLiteral("60.00 EUR"));
         QVERIFY(total->styleSheet().contains(QStringLiteral("black")));
         QVERIFY(!AllowanceDayChanged());
+        // Offline, the labels follow the next day at the first display tick after midnight.
+        env->stats.today = 5;
+        layer->displayTick();
+        QCOMPARE(today->text(), QStringLiteral("0.00 EUR"));
+        Clock::advance(3 * 3600);
+        layer->displayTick();
+        QCOMPARE(today->text(), QStringLiteral("15.00 EUR"));
+        QVERIFY(today->styleSheet().contains(QStringLiteral("black")));
 
         s.setBool(QStringLiteral("LimitaCostSesiune"), false);
         s.setBool(QStringLiteral("LimitaCostTotal"), false);
         layer->refreshAllowanceLabels();
         QCOMPARE(today->text(), QStringLiteral("unlimited"));
         QCOMPARE(total->text(), QStringLiteral("unlimited"));
-        QVERIFY(today->styleSheet().contains(QStringLiteral("red"))); // colour left as it was
+        QVERIFY(today->styleSheet().contains(QStringLiteral("black"))); // colour left as it was
     }
 
     void allowanceWindows()
