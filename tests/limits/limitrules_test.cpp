@@ -69,6 +69,17 @@ TEST_F(PlanRules, DailyAllowanceAlreadyReachedAtConnectNeverWarns)
     EXPECT_TRUE(env.windows.shown.isEmpty());
 }
 
+TEST_F(PlanRules, DailyAllowanceSwitchedOffIsNeverArmed)
+{
+    Settings().setBool(QStringLiteral("LimitaCostSesiune"), false);
+    Settings().setReal(QStringLiteral("LimitaSesiune"), 1);
+    connect();
+    EXPECT_EQ(plan.ConnectionCostLimit, -1);
+    EXPECT_FALSE(plan.OnConnectionLimit);
+    run(300);
+    EXPECT_TRUE(env.windows.shown.isEmpty());
+}
+
 TEST_F(PlanRules, DailyAllowanceFiresOnReachingOnce)
 {
     Settings().setReal(QStringLiteral("LimitaSesiune"), 5);
