@@ -9,9 +9,14 @@
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
+#include "connections/dialuplayer.h"
+#include "connections/dialupservice.h"
+#include "connections/shortcuts.h"
 #include "database/connectiondb.h"
 #include "database/invoicing.h"
 #include "database/stats.h"
+#include "limits/limitrules.h"
+#include "limits/limitwindowlayer.h"
 #include "settings/reset.h"
 #include "settings/settings.h"
 #include "shell/displayrules.h"
@@ -33,6 +38,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -44,6 +50,7 @@ WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *con
     : m_commandLine(commandLine), m_exit(m_connections)
 {
     m_connections.setTarget(connections);
+    m_injectedConnections = connections != nullptr;
     m_exit.saveOptions = [] { SaveSettings(); };
     m_exit.closeDatabase = [this] {
         if (m_database)
@@ -72,6 +79,10 @@ WirepennyApp::~WirepennyApp()
     h.minimizeMainWindow = nullptr;
     h.restoreMainWindow = nullptr;
     h.recomputeStatistics = nullptr;
+    h.refreshAllocatedCost = nullptr;
+    h.connectionTick = nullptr;
+    m_connections.setTarget(nullptr);
+    m_dialup.reset();
     if (SharedDatabase() == m_database.get())
         SetSharedDatabase(nullptr);
 }
@@ -117,14 +128,30 @@ void WirepennyApp::createResidentWindows()
     m_main->setGraphPopup(m_commands->graphPopup());
     m_tray = new ShellTray(m_main.get(), m_commands->trayPopup());
     wireCommands();
+    // The allowance labels, the "Disconnect..." menu, the countdown and the information popup.
+    LimitWidgets limitWidgets;
+    limitWidgets.disconnectButton = m_main->button("btnAutodeconectare");
+    limitWidgets.remaining = m_main->label("lbAutodeconectare");
+    limitWidgets.todayButton = m_main->button("btnCSAlocat");
+    limitWidgets.totalButton = m_main->button("btnCTAlocat");
+    limitWidgets.todayLabel = m_main->label("lbCSAlocat");
+    limitWidgets.totalLabel = m_main->label("lbCTAlocat");
+    // Seam: "Options" of that menu opens the options window once it exists.
+    m_limits = new LimitWindowLayer(limitWidgets, m_main.get());
+    for (const char *b : {"btnAutodeconectare", "btnCSAlocat", "btnCTAlocat"})
+        m_main->button(b)->setEnabled(true);
 
     // Seam: the online status window comes second.
     // The options window loads the options and applies the stored language; until it exists
     // the shell does both.
     LoadSettings();
     switchLanguage(LanguageSwitch::stored() == Language::Romanian);
-    // Seam: the dialing window (connection list) comes fourth; the dial-up layer is created
-    // here and becomes the target of m_connections.
+    // The dialing window with the dial-up service and the connection list comes fourth.
+    if (!m_injectedConnections) {
+        m_dialup = std::make_unique<DialupLayer>();
+        if (m_dialup->available())
+            m_connections.setTarget(m_dialup.get());
+    }
     // The database window opens the table; until it exists the shell holds it.
     m_database = std::make_unique<ConnectionDatabase>();
     if (m_database->open() != DbOpenResult::Failed)
@@ -216,6 +243,11 @@ void WirepennyApp::wireCommands()
 bool WirepennyApp::runStartupRoutine()
 {
     TOptionsOptions &opt = Settings();
+    // Without a dial-up service the user was told (ID_NO_RAS); the program ends.
+    if (m_dialup && !m_dialup->available()) {
+        m_quitRequested = true;
+        return false;
+    }
     // 1. Command line.
     switch (m_commandLine.action) {
     case CommandLine::Action::Reset:
@@ -224,7 +256,12 @@ bool WirepennyApp::runStartupRoutine()
         return false;
     case CommandLine::Action::DesktopAdd:
     case CommandLine::Action::DesktopRemove:
-        // Seam: the connection registry creates or removes the desktop entries here.
+        if (TConnections *list = ConnectionList()) {
+            if (m_commandLine.action == CommandLine::Action::DesktopAdd)
+                CreateAllDesktopShortcuts(*list);
+            else
+                DeleteAllDesktopShortcuts(*list);
+        }
         m_quitRequested = true;
         return false;
     case CommandLine::Action::Dial: {
@@ -252,7 +289,15 @@ bool WirepennyApp::runStartupRoutine()
     m_main->setStatusText(
         QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
     m_tray->setEnabled(true);
-    // 7.-8. Seam: the modem check and the empty-list warning come with the dial-up layer.
+    // 7.-8. Modem and connection checks, when a dial-up service is there.
+    if (DialupService *service = Hooks().service) {
+        checkModem(*service);
+        if (m_connections.listReady() && m_connections.count() == 0) {
+            MsgWarning(MainText("ID_NO_DIALUP_CONN_SET"));
+            if (service->runNewEntryWizard() && ConnectionList())
+                ConnectionList()->Reload();
+        }
+    }
     m_started = true;
     // 9. Display tick, run once at once.
     m_displayTimer = new QTimer(this);
@@ -260,6 +305,8 @@ bool WirepennyApp::runStartupRoutine()
     connect(m_displayTimer, &QTimer::timeout, this, &WirepennyApp::displayTick);
     m_displayTimer->start();
     displayTick();
+    if (m_dialup)
+        m_dialup->startWatchTicker();
     // 10. Invoicing summary trigger.
     const TDateTime now = Clock::now();
     if (invoicingSummaryDue(opt.getDateTime(QStringLiteral("UltimaDeschidereDB")),
@@ -318,6 +365,8 @@ void WirepennyApp::installConnectionHooks()
     h.rateDisplay = [this](TTarif &plan) { m_main->setStatusText(plan.RateText(Clock::now())); };
     h.minimizeMainWindow = [this] { hideToTray(); };
     h.restoreMainWindow = [this] { showFromTray(); };
+    h.refreshAllocatedCost = [this] { m_limits->refreshAllowanceLabels(); };
+    h.connectionTick = [this](TConnection &) { m_limits->updateRemaining(); };
     h.recomputeStatistics = [this](TDateTime moment) {
         DisplayStatistics().Compute(false, moment);
         if (!m_connections.isOnline())
@@ -338,7 +387,11 @@ void WirepennyApp::displayTick()
         m_tray->setPicture(trayPictureIndex(true, m_totalLevel, sent, received), m_bandColor);
     else if (m_tray->pictureIndex() != 13)
         m_tray->setPicture(13);
-    // Seam: the allowance labels refresh on a day change (limits piece).
+    if (AllowanceDayChanged()) {
+        if (online)
+            RecomputeOnlineAllowances();
+        m_limits->refreshAllowanceLabels();
+    }
     m_tray->setSummary(online ? onlineSummary()
                               : offlineSummary(DisplayStatistics(), Clock::now()).text());
     m_commands->updateStates();
@@ -373,6 +426,7 @@ void WirepennyApp::resetDisplay()
     m_elapsed = 0;
     m_connectionName.clear();
     m_main->resetDisplay(stats.CostText(0, true), stats.CostText(stats.PeriodCostMA, true));
+    m_limits->refreshAllowanceLabels();
     if (m_tray->pictureIndex() != 13)
         m_tray->setPicture(13);
 }
@@ -411,13 +465,27 @@ void WirepennyApp::planTick(TTarif &plan)
     m_bandColor =
         planColorToRgb(plan.ColorAt(plan.CurrentMoment()), &r, &g, &b) ? QColor(r, g, b) : QColor();
     m_main->showPlanTick(view);
-    // Seam: the allowance labels refresh here (limits piece).
+    m_limits->refreshAllowanceLabels();
 }
 
 void WirepennyApp::trafficUpdate(const TrafficView &traffic)
 {
     m_traffic = traffic;
     m_main->showTraffic(traffic, GraphMode(m_commands->graphMode()));
+}
+
+void WirepennyApp::checkModem(DialupService &service)
+{
+    const QList<DialupDevice> devices = service.devices();
+    for (const DialupDevice &d : devices)
+        if (IsModemType(d.type))
+            return;
+    // No modem: an error balloon only; the program runs on.
+    if (Hooks().balloon)
+        Hooks().balloon(BalloonKind::Error, MainText("ID_NO_MODEM_INSTALLED"),
+                        {MainText("ID_NO_MODEM_INSTALLED1"), QString(),
+                         MainText("ID_NO_MODEM_INSTALLED2"), MainText("ID_NO_MODEM_INSTALLED3")},
+                        20, true);
 }
 
 void WirepennyApp::startFirstRunTrigger()

@@ -12,7 +12,10 @@
 #include <memory>
 
 class ConnectionDatabase;
+class DialupLayer;
+class DialupService;
 class InstanceChannel;
+class LimitWindowLayer;
 class QTimer;
 class ShellCommands;
 class ShellTray;
@@ -78,6 +81,7 @@ private:
     bool runStartupRoutine();
     void wireCommands();
     void installConnectionHooks();
+    void checkModem(DialupService &service);
     void playEventSound(const char *switchOption, const char *fileOption, const char *defaultFile);
     void quit(int status);
     QString onlineSummary() const;
@@ -87,9 +91,12 @@ private:
     ExitRules m_exit;
     std::unique_ptr<InstanceChannel> m_channel;
     std::unique_ptr<ConnectionDatabase> m_database;
+    std::unique_ptr<DialupLayer> m_dialup;
+    bool m_injectedConnections = false;
     std::unique_ptr<TWirepennyMF> m_main;
-    ShellCommands *m_commands = nullptr; // owned by the main window
-    ShellTray *m_tray = nullptr;         // owned by the main window
+    ShellCommands *m_commands = nullptr;  // owned by the main window
+    ShellTray *m_tray = nullptr;          // owned by the main window
+    LimitWindowLayer *m_limits = nullptr; // owned by the main window
     QTimer *m_displayTimer = nullptr;
     TermSignal *m_term = nullptr;
     bool m_showMainOnStart = false;

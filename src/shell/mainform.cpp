@@ -145,7 +145,7 @@ void TWirepennyMF::build()
           std::pair{m_btnAutodeconectare, "lbAutodeconectare"}}) {
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: left; padding: 0 2px;"));
-        // Their windows come with the allowance and scheduled-disconnection pieces.
+        // Enabled once the limits layer takes them over.
         button->setEnabled(false);
         alloc->addWidget(button, arow, 0);
         alloc->addWidget(addValue(value), arow, 1);
@@ -189,18 +189,19 @@ void TWirepennyMF::build()
             m_graphPopup->popup(m_btnGrafic->mapToGlobal(QPoint(0, m_btnGrafic->height())));
     });
     graphRow->addWidget(m_btnGrafic);
-    graphRow->addWidget(addValue("lbGraphMaxLimit"));
+    graphRow->addWidget(addValue("lbGraphMaxLimit", Qt::AlignLeft | Qt::AlignVCenter), 1);
+    graphRow->addWidget(addValue("lbCeas"));
     root->addLayout(graphRow);
 
-    auto *bottom = new QHBoxLayout;
+    // The status line gets the whole width: the price text of a band can be long.
     QLabel *status = addValue("lbStatusBar", Qt::AlignLeft | Qt::AlignVCenter);
     status->setFont(font());
     status->setWordWrap(false);
     status->setMinimumWidth(10);
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bottom->addWidget(status, 1);
-    bottom->addWidget(addValue("lbCeas"));
-    root->addLayout(bottom);
+    status->setFrameShape(QFrame::StyledPanel);
+    status->setContentsMargins(3, 0, 3, 0);
+    root->addWidget(status);
 }
 
 void TWirepennyMF::retranslate()
@@ -226,6 +227,11 @@ void TWirepennyMF::retranslate()
 QLabel *TWirepennyMF::label(const char *name) const
 {
     return findChild<QLabel *>(QString::fromLatin1(name));
+}
+
+QPushButton *TWirepennyMF::button(const char *name) const
+{
+    return findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
 void TWirepennyMF::resetDisplay(const QString &zeroCost, const QString &periodCost)

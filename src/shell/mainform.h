@@ -48,6 +48,7 @@ public:
 
     // Elements the live content writes.
     QLabel *label(const char *name) const;
+    QPushButton *button(const char *name) const;
 
 signals:
     void minimizeClicked();
