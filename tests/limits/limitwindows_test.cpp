@@ -1,3 +1,4 @@
+#include "common/langtext.h"
 #include "common/messagebox.h"
 #include "limitfixture.h"
 #include "limits/allowanceforms.h"
@@ -148,6 +149,18 @@ private slots:
         QCOMPARE(MessageSeam::shown().first().kind, MsgKind::Error);
         QVERIFY(MessageSeam::shown().first().text.contains(QStringLiteral("Access denied")));
         QVERIFY(!form->isVisible());
+    }
+
+    void countdownFollowsTheLanguage()
+    {
+        TDisconnectForm *form = layer->countdown();
+        form->ShowCountdown(QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("b"), 7);
+        LanguageSwitch::set(Language::Romanian);
+        QCOMPARE(caption(), QStringLiteral("Deconecteaza (7)"));
+        QCOMPARE(layer->entry(LimitWindowLayer::At)->text(), QStringLiteral("La ..."));
+        LanguageSwitch::set(Language::English);
+        QCOMPARE(caption(), QStringLiteral("Disconnect (7)"));
+        QCOMPARE(layer->entry(LimitWindowLayer::At)->text(), QStringLiteral("At ..."));
     }
 
     void infoPopupDropsWhileShowing()
