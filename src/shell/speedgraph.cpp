@@ -8,10 +8,11 @@
 
 namespace {
 constexpr std::size_t kMaxPoints = 600;
-// Fader: 40 ms a step; 15 steps in, 75 held, 15 out.
-constexpr int kFadeSteps = 15;
-constexpr int kHoldSteps = 75;
-constexpr int kCycle = 2 * kFadeSteps + kHoldSteps;
+// Fader: 12 steps of 50 ms in, a 3 s hold without any timer event, 12 steps out.
+constexpr int kFadeSteps = 12;
+constexpr int kStepMs = 50;
+constexpr int kHoldMs = 3000;
+constexpr int kCycle = 2 * kFadeSteps + 1; // the hold is one step
 } // namespace
 
 SpeedGraph::SpeedGraph(QWidget *parent) : QWidget(parent)
@@ -112,9 +113,30 @@ void TextFader::setLines(const QStringList &lines)
     m_lines = lines;
     if (m_index >= m_lines.size())
         m_index = 0;
-    if (!m_timer && m_lines.size() > 1)
-        m_timer = startTimer(40);
+    updateTimer();
     update();
+}
+
+void TextFader::updateTimer()
+{
+    // Fades only while on screen: a program hidden in the tray spends nothing on it.
+    const bool wanted = isVisible() && m_lines.size() > 1;
+    if (wanted && !m_timer) {
+        m_timer = startTimer(m_step == kFadeSteps ? kHoldMs : kStepMs);
+    } else if (!wanted && m_timer) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+}
+
+void TextFader::showEvent(QShowEvent *)
+{
+    updateTimer();
+}
+
+void TextFader::hideEvent(QHideEvent *)
+{
+    updateTimer();
 }
 
 void TextFader::paintEvent(QPaintEvent *)
@@ -123,8 +145,8 @@ void TextFader::paintEvent(QPaintEvent *)
     qreal opacity = 1.0;
     if (m_lines.size() > 1) {
         if (m_step < kFadeSteps)
-            opacity = qreal(m_step) / kFadeSteps;
-        else if (m_step > kFadeSteps + kHoldSteps)
+            opacity = qreal(m_step + 1) / kFadeSteps;
+        else if (m_step > kFadeSteps)
             opacity = qreal(kCycle - m_step) / kFadeSteps;
     }
     p.setOpacity(opacity);
@@ -147,6 +169,10 @@ void TextFader::timerEvent(QTimerEvent *)
         if (!m_lines.isEmpty())
             m_index = (m_index + 1) % int(m_lines.size());
     }
-    if (m_step <= kFadeSteps || m_step >= kFadeSteps + kHoldSteps)
-        update();
+    // Into and out of the hold the timer changes pace.
+    if (m_step == kFadeSteps || m_step == kFadeSteps + 1) {
+        killTimer(m_timer);
+        m_timer = startTimer(m_step == kFadeSteps ? kHoldMs : kStepMs);
+    }
+    update();
 }

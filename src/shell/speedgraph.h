@@ -49,8 +49,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void updateTimer();
     QStringList m_lines;
     int m_index = 0;
     int m_step = 0; // 0..kSteps: fading in, holding, fading out
