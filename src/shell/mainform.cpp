@@ -160,11 +160,14 @@ void TWirepennyMF::build()
     m_stateImage->setFixedSize(16, 16);
     auto *speedCaption = new QLabel(this);
     m_captions.append({speedCaption, "capVitezaConectare"});
+    // Image, caption and speed share one row of their own, so the caption is never cut.
     auto *speedRow = new QHBoxLayout;
+    speedRow->setSpacing(4);
     speedRow->addWidget(m_stateImage);
     speedRow->addWidget(speedCaption);
-    traffic->addLayout(speedRow, 0, 0);
-    traffic->addWidget(addValue("lbVitezaConectare"), 0, 1);
+    speedRow->addStretch(1);
+    speedRow->addWidget(addValue("lbVitezaConectare"));
+    traffic->addLayout(speedRow, 0, 0, 1, 2);
     int trow = 1;
     for (auto [caption, value] :
          {std::pair{"capTransfer", "lbTransfer"}, std::pair{"capVitezaCurenta", "lbVitezaCurenta"},

@@ -66,7 +66,7 @@ const LangTable &table()
         {"ID_PER_SEC", "/s", "/s"},
         {"ID_SLOGAN", "Wirepenny, Your Dial-Up Program", "Wirepenny, programul tau de dial-up"},
         {"ID_VERSION", "Version", "Versiune"},
-        {"ID_MAKER_NOTICE", "(c) Quorvane. Free software under the GPL.", "(c) Quorvane. Program liber sub licenta GPL."},
+        {"ID_MAKER_NOTICE", "(c) Quorvane, GPL-3.0-or-later", "(c) Quorvane, licenta GPL-3.0+"},
         {"ID_MAKER_WEB", "https://wirepenny.example.org", "https://wirepenny.example.org"},
         // messages
         {"ID_DIALING", "Currently, Wirepenny is dialing a phone number...\\n\\nTo being able to quit the program, it's necessary to cancel the dialing connection\\n(access File->Disconnect).",
