@@ -148,6 +148,32 @@ private slots:
         QVERIFY(main()->isVisible());
     }
 
+    void oneBalloonAtATime()
+    {
+        startApp();
+        Clock::setManual(dt::encodeDateTime(2026, 12, 15, 12, 0));
+        ShellTray *tray = app->tray();
+        QVERIFY(tray->showBalloon(QStringLiteral("a"), {QStringLiteral("1")}, false, 20));
+        QVERIFY(!tray->showBalloon(QStringLiteral("b"), {}, true, 20)); // dropped
+        Clock::advance(19);
+        QVERIFY(!tray->showBalloon(QStringLiteral("b"), {}, true, 20));
+        Clock::advance(2);
+        QVERIFY(tray->showBalloon(QStringLiteral("c"), {}, false, 5));
+        tray->hideBalloon(); // removed (right click): the next one shows at once
+        QVERIFY(tray->showBalloon(QStringLiteral("d"), {}, false, 5));
+    }
+
+    void offlineTraySummary()
+    {
+        startApp();
+        const QString summary = app->tray()->summary();
+        QVERIFY2(summary.startsWith(QStringLiteral("Offline\nTotal cost: ")), qPrintable(summary));
+        QVERIFY(summary.contains(QStringLiteral("\nOnline time (current month): ")));
+        QVERIFY(summary.contains(QStringLiteral("\nToday cost: ")));
+        QVERIFY(summary.contains(QStringLiteral("\nCharging period: ")));
+        QVERIFY(summary.contains(QStringLiteral("\nToday: ")));
+    }
+
     void exitWhileDialingIsRefused()
     {
         startApp();
