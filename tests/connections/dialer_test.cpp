@@ -218,4 +218,45 @@ TEST_F(Dialer, RefusedDialIsLoggedAndLeavesTheConnectionDialing)
     EXPECT_TRUE(dialer->ConnectEnabled());
 }
 
+
+TEST_F(Dialer, WatchTickerRunsThePlugAndPlayChecksAtTheirIntervals)
+{
+    Settings().setBool(QStringLiteral("PlugAndPlayEngine"), true);
+    Settings().setBool(QStringLiteral("CheckNewOrLostConnections"), true);
+    Settings().setInt(QStringLiteral("CheckNewOrLostConnectionsInterval"), 3);
+    simCommand({QStringLiteral("add"), QStringLiteral("Third")});
+    dialer->WatchTick();
+    dialer->WatchTick();
+    EXPECT_EQ(list->Count(), 2);
+    dialer->WatchTick();
+    EXPECT_EQ(list->Count(), 3);
+
+    // An interval of 0 skips the check.
+    Settings().setInt(QStringLiteral("CheckNewOrLostConnectionsInterval"), 0);
+    simCommand({QStringLiteral("add"), QStringLiteral("Fourth")});
+    for (int i = 0; i < 10; ++i)
+        dialer->WatchTick();
+    EXPECT_EQ(list->Count(), 3);
+}
+
+TEST_F(Dialer, RefusedConnectPasswordHangsUpWithReasonThree)
+{
+    Settings().setBool(QStringLiteral("PassOnConnect"), true);
+    Settings().setBool(QStringLiteral("PassOnConnect1"), true);
+    int prompts = 0;
+    Hooks().connectPasswordPrompt = [&] {
+        ++prompts;
+        return false;
+    };
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(8);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_FALSE(conn(kDemo).Online);
+    EXPECT_TRUE(sim->activeConnections().isEmpty());
+    const auto recs = records();
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].motivDeconectare, 3);
+}
+
 } // namespace
