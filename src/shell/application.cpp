@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/format.h"
 #include "common/langtext.h"
+#include "common/launch.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
@@ -37,7 +38,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QProcess>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QTimer>
@@ -233,11 +233,8 @@ void WirepennyApp::wireCommands()
         Settings().setInt(QStringLiteral("GraphMain"), mode);
         m_main->applyGraphMode(GraphMode(mode), m_connections.isOnline() ? &m_traffic : nullptr);
     };
-    if (QFileInfo(Paths::editorProgram()).isExecutable())
-        c.setHandler("acEditorTarife", [] {
-            // Seam: OpenDocument of the shared helpers reports a failure once it lands.
-            QProcess::startDetached(Paths::editorProgram(), {});
-        });
+    // The plan editor is a program of its own; a failed start says why.
+    c.setHandler("acEditorTarife", [] { OpenDocument(Paths::editorProgram(), true); });
 }
 
 bool WirepennyApp::runStartupRoutine()

@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "common/format.h"
 #include "common/langtext.h"
+#include "common/launch.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
@@ -415,6 +416,26 @@ private slots:
         conns.dialing = true;
         app->displayTick();
         QVERIFY(act("acDeconectare")->isEnabled());
+    }
+
+    void planEditorStartsOrSaysWhy()
+    {
+        startApp();
+        QStringList started;
+        SetProcessLauncher([&](const QString &program, const QStringList &, QString *error) {
+            started << program;
+            *error = QStringLiteral("not found");
+            return false;
+        });
+        QFile editor(Paths::editorProgram());
+        const bool exists = editor.exists();
+        act("acEditorTarife")->trigger();
+        SetProcessLauncher({});
+        if (exists)
+            QCOMPARE(started, QStringList{Paths::editorProgram()});
+        // A start that fails is reported.
+        QCOMPARE(MessageSeam::shown().size(), 1);
+        QCOMPARE(MessageSeam::shown()[0].kind, MsgKind::Warning);
     }
 
     void emptyListDisablesConnect()
