@@ -218,7 +218,6 @@ TEST_F(Dialer, RefusedDialIsLoggedAndLeavesTheConnectionDialing)
     EXPECT_TRUE(dialer->ConnectEnabled());
 }
 
-
 TEST_F(Dialer, WatchTickerRunsThePlugAndPlayChecksAtTheirIntervals)
 {
     Settings().setBool(QStringLiteral("PlugAndPlayEngine"), true);
