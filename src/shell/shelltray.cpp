@@ -17,6 +17,8 @@ ShellTray::ShellTray(QWidget *mainWindow, QMenu *popup) : QObject(mainWindow), m
             return;
         if (r == QSystemTrayIcon::Trigger)
             emit leftClicked();
+        else if (r == QSystemTrayIcon::Context)
+            hideBalloon(); // the popup menu opens; a shown balloon is gone
         else if (r == QSystemTrayIcon::MiddleClick)
             emit middleClicked();
     });
