@@ -1,7 +1,9 @@
 #include "common/clock.h"
+#include "common/inifile.h"
 #include "connections/simulateddialup.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -278,6 +280,22 @@ TEST_F(SimDialup, PhoneBookOperations)
     ASSERT_TRUE(again.deleteEntry(QStringLiteral("Busy ISP")));
     EXPECT_FALSE(again.deleteEntry(QStringLiteral("Busy ISP")));
     EXPECT_EQ(again.entries(), (QStringList{QStringLiteral("Renamed"), QStringLiteral("New ISP")}));
+}
+
+TEST_F(SimDialup, HandEditsArePickedUp)
+{
+    const QString path = dir.filePath(QStringLiteral("pb.dat"));
+    Clock::useSystem(); // file times are real
+    {
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("Edited ISP"), QStringLiteral("Phone"), QStringLiteral("1"));
+        ASSERT_TRUE(ini.save());
+    }
+    QFile touched(path); // a later time than the service's own write, whatever the resolution
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    touched.close();
+    EXPECT_TRUE(sim->entries().contains(QStringLiteral("Edited ISP")));
 }
 
 TEST_F(SimDialup, CanonicalNumber)
