@@ -68,15 +68,23 @@ QLabel *TWirepennyMF::addValue(const char *name, Qt::Alignment align)
 void TWirepennyMF::build()
 {
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(8, 4, 8, 8);
+    root->setContentsMargins(6, 4, 6, 8);
     root->setSpacing(3);
 
-    // Top row: menu bar and the Minimize button.
-    auto *top = new QHBoxLayout;
+    // The menu bar has the whole width: the Romanian titles are long.
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("MainMenu"));
     m_menuBar->setNativeMenuBar(false);
-    top->addWidget(m_menuBar, 1);
+    m_menuBar->setStyleSheet(QStringLiteral(
+        "QMenuBar { spacing: 0px; font-size: 8pt; } QMenuBar::item { padding: 2px 4px; }"));
+    root->addWidget(m_menuBar);
+
+    // Program-name fader with the Minimize button at its right.
+    auto *top = new QHBoxLayout;
+    m_fader = new TextFader(this);
+    m_fader->setObjectName(QStringLiteral("lbNumeProgram"));
+    connect(m_fader, &TextFader::clicked, this, &TWirepennyMF::aboutClicked);
+    top->addWidget(m_fader, 1);
     m_btnMinimize = new QToolButton(this);
     m_btnMinimize->setObjectName(QStringLiteral("btnMinimizare"));
     m_btnMinimize->setText(QStringLiteral("_"));
@@ -84,11 +92,6 @@ void TWirepennyMF::build()
     connect(m_btnMinimize, &QToolButton::clicked, this, &TWirepennyMF::minimizeClicked);
     top->addWidget(m_btnMinimize);
     root->addLayout(top);
-
-    m_fader = new TextFader(this);
-    m_fader->setObjectName(QStringLiteral("lbNumeProgram"));
-    connect(m_fader, &TextFader::clicked, this, &TWirepennyMF::aboutClicked);
-    root->addWidget(m_fader);
 
     m_btnWhoIs = new QPushButton(this);
     m_btnWhoIs->setObjectName(QStringLiteral("btnWhoIs"));

@@ -64,7 +64,7 @@ const LangTable &table()
         {"ID_SEC", "s", "s"},
         {"ID_KB", "KB", "KB"},
         {"ID_PER_SEC", "/s", "/s"},
-        {"ID_SLOGAN", "Wirepenny, Your Dial-Up Program", "Wirepenny, programul tau de dial-up"},
+        {"ID_SLOGAN", "Wirepenny, Your Dial-Up Program", "Wirepenny, programul tau dial-up"},
         {"ID_VERSION", "Version", "Versiune"},
         {"ID_MAKER_NOTICE", "(c) Quorvane, GPL-3.0-or-later", "(c) Quorvane, licenta GPL-3.0+"},
         {"ID_MAKER_WEB", "https://wirepenny.example.org", "https://wirepenny.example.org"},
