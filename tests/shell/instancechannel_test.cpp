@@ -13,10 +13,10 @@
 namespace {
 const QString kClass = QStringLiteral("TWirepennyTest");
 
-// Runs the event loop until `done` holds or a second passes.
-template <typename F> bool spinUntil(F done)
+// Runs the event loop until `done` holds or the time is up.
+template <typename F> bool spinUntil(F done, int ms = 2000)
 {
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
@@ -116,7 +116,7 @@ TEST(InstanceChannel, MalformedInputIsIgnored)
     // A well-formed message still arrives afterwards.
     EXPECT_TRUE(InstanceChannel::send(kClass, {WM_DIAL_CONNECTION, 2}));
     ASSERT_TRUE(spinUntil([&] { return !got.dials.isEmpty(); }));
-    spinUntil([] { return false; }); // let anything else that was queued arrive
+    spinUntil([] { return false; }, 300); // let anything else that was queued arrive
     EXPECT_EQ(got.dials, QList<int>{2});
     EXPECT_EQ(got.closes, 0);
 }
