@@ -8,10 +8,11 @@
 
 namespace {
 constexpr std::size_t kMaxPoints = 600;
-// Fader: 12 steps of 50 ms in, a 3 s hold without any timer event, 12 steps out.
-constexpr int kFadeSteps = 12;
-constexpr int kStepMs = 50;
-constexpr int kHoldMs = 3000;
+// Fader: 5 steps of 100 ms in, a 6 s hold without any timer event, 5 steps out. Few steps
+// keep the cost of a shown window low (each step repaints the line).
+constexpr int kFadeSteps = 5;
+constexpr int kStepMs = 100;
+constexpr int kHoldMs = 6000;
 constexpr int kCycle = 2 * kFadeSteps + 1; // the hold is one step
 } // namespace
 
