@@ -307,8 +307,9 @@ void TWirepennyMF::closeEvent(QCloseEvent *event)
 void TWirepennyMF::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    // Handled after the state change has settled: hiding inside it confuses some platforms.
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-        emit systemMinimized();
+        QMetaObject::invokeMethod(this, &TWirepennyMF::systemMinimized, Qt::QueuedConnection);
 }
 
 void TWirepennyMF::mousePressEvent(QMouseEvent *event)

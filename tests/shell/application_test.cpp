@@ -119,6 +119,14 @@ private slots:
         QCOMPARE(act("acMinimizare")->shortcut(), QKeySequence(Qt::Key_Escape));
     }
 
+    void systemMinimizeHidesWithoutSound()
+    {
+        startApp();
+        main()->showMinimized(); // the window manager's minimize command
+        QTRY_VERIFY(!main()->isVisible());
+        QVERIFY(sounds.isEmpty());
+    }
+
     void soundsFollowTheirOptions()
     {
         startApp();
