@@ -16,6 +16,7 @@
 #include "database/connectiondb.h"
 #include "database/invoicing.h"
 #include "database/stats.h"
+#include "limits/connectionlimits.h"
 #include "limits/limitrules.h"
 #include "limits/limitwindowlayer.h"
 #include "settings/reset.h"
@@ -30,6 +31,7 @@
 #include "shell/termsignal.h"
 #include "tariff/planfile.h"
 #include "tariff/tarif.h"
+#include "tariff/tariffenv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +87,8 @@ WirepennyApp::~WirepennyApp()
     m_dialup.reset();
     if (SharedDatabase() == m_database.get())
         SetSharedDatabase(nullptr);
+    if (m_periodSums)
+        SetPeriodSums(nullptr);
 }
 
 int WirepennyApp::start()
@@ -154,10 +158,14 @@ void WirepennyApp::createResidentWindows()
     }
     // The database window opens the table; until it exists the shell holds it.
     m_database = std::make_unique<ConnectionDatabase>();
-    if (m_database->open() != DbOpenResult::Failed)
+    if (m_database->open() != DbOpenResult::Failed) {
         SetSharedDatabase(m_database.get());
+        m_periodSums = std::make_unique<DatabasePeriodSums>(*m_database);
+        SetPeriodSums(m_periodSums.get());
+    }
     // Seam: the remaining resident windows follow here in their order.
     installConnectionHooks();
+    InstallConnectionLimits();
 
     m_main->setCloseQuery([this] {
         switch (m_exit.closeQuery()) {
@@ -280,7 +288,7 @@ bool WirepennyApp::runStartupRoutine()
     // 4.-5. Tray set-up; seam: the password prompt ("PassOnRun") comes with the password piece.
     // 6. Connect menus, statistics, offline display, display options, status text, tray on.
     m_commands->rebuildConnectMenus();
-    DisplayStatistics().Compute(false, Clock::now());
+    DisplayStatistics().Compute(true, Clock::now());
     resetDisplay();
     m_commands->setGraphMode(opt.getInt(QStringLiteral("GraphMain")));
     m_main->setStatusText(
@@ -365,7 +373,7 @@ void WirepennyApp::installConnectionHooks()
     h.refreshAllocatedCost = [this] { m_limits->refreshAllowanceLabels(); };
     h.connectionTick = [this](TConnection &) { m_limits->updateRemaining(); };
     h.recomputeStatistics = [this](TDateTime moment) {
-        DisplayStatistics().Compute(false, moment);
+        DisplayStatistics().Compute(true, moment);
         if (!m_connections.isOnline())
             resetDisplay();
     };
@@ -384,11 +392,7 @@ void WirepennyApp::displayTick()
         m_tray->setPicture(trayPictureIndex(true, m_totalLevel, sent, received), m_bandColor);
     else if (m_tray->pictureIndex() != 13)
         m_tray->setPicture(13);
-    if (AllowanceDayChanged()) {
-        if (online)
-            RecomputeOnlineAllowances();
-        m_limits->refreshAllowanceLabels();
-    }
+    m_limits->displayTick();
     m_tray->setSummary(online ? onlineSummary()
                               : offlineSummary(DisplayStatistics(), Clock::now()).text());
     m_commands->updateStates();
@@ -430,7 +434,7 @@ void WirepennyApp::resetDisplay()
 
 void WirepennyApp::refreshStatistics()
 {
-    DisplayStatistics().Compute(false, Clock::now());
+    DisplayStatistics().Compute(true, Clock::now());
     if (m_connections.isOnline())
         return; // the next plan tick shows the new period cost
     resetDisplay();

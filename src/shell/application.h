@@ -12,6 +12,7 @@
 #include <memory>
 
 class ConnectionDatabase;
+class DatabasePeriodSums;
 class DialupLayer;
 class DialupService;
 class InstanceChannel;
@@ -91,6 +92,7 @@ private:
     ExitRules m_exit;
     std::unique_ptr<InstanceChannel> m_channel;
     std::unique_ptr<ConnectionDatabase> m_database;
+    std::unique_ptr<DatabasePeriodSums> m_periodSums;
     std::unique_ptr<DialupLayer> m_dialup;
     bool m_injectedConnections = false;
     std::unique_ptr<TWirepennyMF> m_main;
