@@ -129,17 +129,17 @@ void ConnectedActions(TConnection &c)
             hooks.openHomePage(QStringLiteral("https://wirepenny.example.org/"));
         Settings().setDateTime(QStringLiteral("UltimaAccesareSite"), Clock::now());
     }
-    if (option("VerificareVersiuneNoua") &&
+    // A status text is only shown for work that really starts; it would otherwise stay up.
+    if (hooks.checkForUpdate && option("VerificareVersiuneNoua") &&
         due("UltimaVerificareVersiuneNoua", "IntervalVerificareVersiuneNoua")) {
         status("ID_CHECK_FOR_A_NEW_VERSION");
-        if (hooks.checkForUpdate)
-            hooks.checkForUpdate();
+        hooks.checkForUpdate();
     }
     callOnChange(plan);
-    if (option("SincronizareCeas") && due("UltimaSincronizareCeas", "IntervalSincronizareCeas")) {
+    if (hooks.synchronizeClock && option("SincronizareCeas") &&
+        due("UltimaSincronizareCeas", "IntervalSincronizareCeas")) {
         status("ID_SYNCHRONIZE_CLOCK");
-        if (hooks.synchronizeClock)
-            hooks.synchronizeClock();
+        hooks.synchronizeClock();
     }
 }
 
