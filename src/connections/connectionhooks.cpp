@@ -1,5 +1,7 @@
 #include "connections/connectionhooks.h"
 
+#include "common/clock.h"
+
 ConnectionHooks &Hooks()
 {
     static ConnectionHooks hooks;
@@ -9,4 +11,17 @@ ConnectionHooks &Hooks()
 void ResetHooks()
 {
     Hooks() = ConnectionHooks{};
+}
+
+void RefreshAfterOffline()
+{
+    auto &hooks = Hooks();
+    if (hooks.recomputeStatistics)
+        hooks.recomputeStatistics(Clock::now());
+    if (hooks.resetDisplay)
+        hooks.resetDisplay();
+    if (hooks.refreshAllocatedCost)
+        hooks.refreshAllocatedCost();
+    if (hooks.updateMenuImages)
+        hooks.updateMenuImages();
 }

@@ -72,5 +72,8 @@ struct ConnectionHooks {
 };
 
 ConnectionHooks &Hooks();
+// After a connection went offline: statistics for now, the display back to its rest state, the
+// allowance labels and the Connect menu images.
+void RefreshAfterOffline();
 // Test helper: back to all-empty hooks.
 void ResetHooks();

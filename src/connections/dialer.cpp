@@ -22,19 +22,6 @@ bool boolOption(const char *name)
 {
     return Settings().getBool(QString::fromLatin1(name));
 }
-
-void afterHangUp()
-{
-    auto &hooks = Hooks();
-    if (hooks.recomputeStatistics)
-        hooks.recomputeStatistics(Clock::now());
-    if (hooks.resetDisplay)
-        hooks.resetDisplay();
-    if (hooks.refreshAllocatedCost)
-        hooks.refreshAllocatedCost();
-    if (hooks.updateMenuImages)
-        hooks.updateMenuImages();
-}
 } // namespace
 
 TDialer::TDialer(TConnections &list, DialupService &service, QObject *parent)
@@ -220,7 +207,7 @@ void TDialer::HangUp(TConnection &c, bool reportStates, int reason)
     }
     c.Dialing = false;
     c.DeviceConnected = false;
-    afterHangUp();
+    RefreshAfterOffline();
     emit buttonsChanged();
 }
 

@@ -187,14 +187,7 @@ void TConnection::CheckStillActive()
     StopMetering();
     WriteRecord(1, !SafeRecording);
     OfflineActions(*this);
-    if (hooks.recomputeStatistics)
-        hooks.recomputeStatistics(Clock::now());
-    if (hooks.resetDisplay)
-        hooks.resetDisplay();
-    if (hooks.refreshAllocatedCost)
-        hooks.refreshAllocatedCost();
-    if (hooks.updateMenuImages)
-        hooks.updateMenuImages();
+    RefreshAfterOffline();
 }
 
 void TConnection::ClockChanged()
