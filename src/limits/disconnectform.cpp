@@ -15,24 +15,13 @@
 #include <QVBoxLayout>
 
 TDisconnectForm::TDisconnectForm(QWidget *parent)
-    : LimitPopupWindow(true, parent), m_title(new QLabel(this)), m_shutDown(new QCheckBox(this)),
+    : LimitPopupWindow(true, parent), m_shutDown(new QCheckBox(this)),
       m_disconnect(new QPushButton(this)), m_cancel(new QPushButton(this)),
       m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TDisconnectForm"));
     setFixedSize(279, 186);
-    m_title->setObjectName(QStringLiteral("lbTitlu"));
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    for (int i = 0; i < 3; ++i) {
-        m_lines[i] = new QLabel(this);
-        m_lines[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        layout->addWidget(m_lines[i], 0, Qt::AlignHCenter);
-    }
-    layout->addStretch();
+    QVBoxLayout *layout = buildMessageArea();
     m_shutDown->setObjectName(QStringLiteral("cbShutDown"));
     layout->addWidget(m_shutDown);
     auto *buttons = new QHBoxLayout;

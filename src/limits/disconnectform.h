@@ -29,8 +29,6 @@ private:
     void retranslate();
     void updateCaption();
 
-    QLabel *m_title;
-    QLabel *m_lines[3];
     QCheckBox *m_shutDown;
     QPushButton *m_disconnect;
     QPushButton *m_cancel;

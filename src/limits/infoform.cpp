@@ -7,22 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TInfoForm::TInfoForm(QWidget *parent) : LimitPopupWindow(true, parent), m_title(new QLabel(this))
+TInfoForm::TInfoForm(QWidget *parent) : LimitPopupWindow(true, parent)
 {
     setObjectName(QStringLiteral("TInfoForm"));
     setFixedSize(279, 160);
-    m_title->setObjectName(QStringLiteral("lbTitlu"));
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    for (int i = 0; i < 3; ++i) {
-        m_lines[i] = new QLabel(this);
-        m_lines[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        layout->addWidget(m_lines[i], 0, Qt::AlignHCenter);
-    }
-    layout->addStretch();
+    QVBoxLayout *layout = buildMessageArea();
     auto *ok = new QPushButton(this);
     ok->setObjectName(QStringLiteral("btnOK"));
     layout->addWidget(ok, 0, Qt::AlignHCenter);

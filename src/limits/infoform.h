@@ -14,6 +14,4 @@ public:
                        const QString &line3 = {});
 
 private:
-    QLabel *m_title;
-    QLabel *m_lines[3];
 };

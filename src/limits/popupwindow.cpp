@@ -2,9 +2,11 @@
 
 #include "settings/settings.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 LimitPopupWindow::LimitPopupWindow(bool topMost, QWidget *parent)
     : QDialog(parent), m_fade(new QTimer(this))
@@ -61,4 +63,22 @@ void LimitPopupWindow::centre()
 {
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+QVBoxLayout *LimitPopupWindow::buildMessageArea()
+{
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("lbTitlu"));
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    for (int i = 0; i < 3; ++i) {
+        m_lines[i] = new QLabel(this);
+        m_lines[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        layout->addWidget(m_lines[i], 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+    return layout;
 }

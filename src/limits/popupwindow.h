@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QPoint>
 
+class QLabel;
 class QTimer;
+class QVBoxLayout;
 
 // A frameless dialog of the limits: dragged by any point that is not a button, fading in when
 // "EfectFade" is on, optionally above every other window.
@@ -18,6 +20,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     // Centres the window on its screen.
     void centre();
+    // The bold title "lbTitlu" over the three message lines "Label1".."Label3", centred; the
+    // caller adds its buttons below.
+    QVBoxLayout *buildMessageArea();
+
+    QLabel *m_title = nullptr;
+    QLabel *m_lines[3] = {};
 
 private:
     void fadeStep();
