@@ -12,3 +12,9 @@ target_compile_definitions(wirepenny_config INTERFACE
   QT_STRICT_ITERATORS
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 set(CMAKE_CXX_EXTENSIONS OFF)
+
+# Rebuilds of several build folders (tests, sanitizers) share compiled objects when ccache is there.
+find_program(WIREPENNY_CCACHE ccache)
+if(WIREPENNY_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${WIREPENNY_CCACHE}")
+endif()
