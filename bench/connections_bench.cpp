@@ -4,7 +4,7 @@
 #include "common/messagebox.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
-#include "connections/simulateddialup.h"
+#include "dialup/simulated/simulateddialup.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>

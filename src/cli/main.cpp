@@ -1,6 +1,6 @@
 // wirepenny-cli: checking and pricing tariff plans, driving the dial-up simulator.
 #include "cli/clicommands.h"
-#include "connections/simcontrol.h"
+#include "dialup/simulated/simcontrol.h"
 
 #include <QCoreApplication>
 #include <cstdio>

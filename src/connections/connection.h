@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/datetime.h"
-#include "connections/dialupservice.h"
+#include "dialup/dialupservice.h"
 #include "tariff/tariffenv.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connections/dialupservice.h"
+#include "dialup/dialupservice.h"
 
 #include <QObject>
 #include <QString>

@@ -6,8 +6,9 @@
 #include "connections/connections.h"
 #include "connections/connectiontexts.h"
 #include "connections/dialer.h"
-#include "connections/entryform.h"
 #include "connections/keepaliveping.h"
+#include "dialup/backendchoice.h"
+#include "dialup/entryform.h"
 
 #include <QApplication>
 

@@ -8,9 +8,9 @@
 #include "connections/connectiontexts.h"
 #include "connections/dialer.h"
 #include "connections/dialuplayer.h"
-#include "connections/entryform.h"
-#include "connections/simulateddialup.h"
 #include "database/connectiondb.h"
+#include "dialup/entryform.h"
+#include "dialup/simulated/simulateddialup.h"
 #include "settings/settings.h"
 #include "tariff/planfile.h"
 

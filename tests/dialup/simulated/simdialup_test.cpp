@@ -1,6 +1,6 @@
 #include "common/clock.h"
 #include "common/inifile.h"
-#include "connections/simulateddialup.h"
+#include "dialup/simulated/simulateddialup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

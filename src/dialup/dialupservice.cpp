@@ -1,6 +1,4 @@
-#include "connections/dialupservice.h"
-
-#include "connections/simulateddialup.h"
+#include "dialup/dialupservice.h"
 
 #include <QMetaObject>
 
@@ -127,14 +125,4 @@ void DialupService::postStateEvent(const DialStateEvent &event)
 {
     QMetaObject::invokeMethod(
         this, [this, event] { emit stateEvent(event); }, Qt::QueuedConnection);
-}
-
-std::unique_ptr<DialupService> CreateDialupService()
-{
-    // Only the simulator exists so far; "sim", an empty value and unknown names all choose it.
-    const QString wanted = QString::fromLocal8Bit(qgetenv("WIREPENNY_DIALUP")).trimmed().toLower();
-    Q_UNUSED(wanted);
-    auto sim = std::make_unique<SimulatedDialupService>();
-    sim->startControlServer();
-    return sim;
 }

@@ -1,5 +1,5 @@
-#include "connections/simcontrol.h"
-#include "connections/simulateddialup.h"
+#include "dialup/simulated/simcontrol.h"
+#include "dialup/simulated/simulateddialup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connections/dialupservice.h"
-#include "connections/simphonebook.h"
+#include "dialup/dialupservice.h"
+#include "dialup/simulated/simphonebook.h"
 
 #include <QHash>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "connections/simulateddialup.h"
+#include "dialup/simulated/simulateddialup.h"
 
 #include "common/clock.h"
 #include "common/paths.h"
-#include "connections/simcontrol.h"
+#include "dialup/simulated/simcontrol.h"
 
 namespace {
 const QString kServerAddress = QStringLiteral("192.0.2.1");

@@ -1,4 +1,4 @@
-#include "connections/simphonebook.h"
+#include "dialup/simulated/simphonebook.h"
 
 #include "common/inifile.h"
 

@@ -1,7 +1,7 @@
-#include "connections/entryform.h"
+#include "dialup/entryform.h"
 
 #include "connections/connectiontexts.h"
-#include "connections/dialupservice.h"
+#include "dialup/dialupservice.h"
 
 #include <QApplication>
 #include <QCheckBox>

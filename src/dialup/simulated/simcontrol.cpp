@@ -1,7 +1,7 @@
-#include "connections/simcontrol.h"
+#include "dialup/simulated/simcontrol.h"
 
 #include "common/paths.h"
-#include "connections/simulateddialup.h"
+#include "dialup/simulated/simulateddialup.h"
 
 #include <QCryptographicHash>
 #include <QDir>

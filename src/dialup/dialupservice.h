@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 // The system's dial-up connection service as the program uses it: a phone book of entries,
 // devices, asynchronous dialing with state events, hang-up, addresses and statistics of a link.
@@ -201,7 +200,3 @@ protected:
 private:
     EntryDialogs m_dialogs;
 };
-
-// The backend for this system: WIREPENNY_DIALUP names one ("sim" for now, the default); unknown
-// names fall back to the simulator, which then also listens for outside control.
-std::unique_ptr<DialupService> CreateDialupService();
