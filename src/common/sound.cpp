@@ -26,9 +26,15 @@ void SetSoundPlayer(SoundPlayer p)
 
 QString EventSoundFile(const QString &file, const QString &defaultName)
 {
-    if (!file.trimmed().isEmpty())
-        return file;
-    return Paths::soundsFolder() + QLatin1Char('/') + defaultName;
+    const QString shipped = Paths::soundsFolder() + QLatin1Char('/') + defaultName;
+    if (file.trimmed().isEmpty())
+        return shipped;
+    // The defaults are stored with the sounds folder of the first run; after a move or an
+    // install that copy is gone, and the event's own sound is found where it ships now.
+    const QFileInfo stored(file);
+    if (!stored.isFile() && stored.fileName() == defaultName)
+        return shipped;
+    return file;
 }
 
 void PlayEventSound(bool enabled, const QString &file, const QString &defaultName)

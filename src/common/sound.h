@@ -12,7 +12,8 @@ using SoundPlayer = std::function<void(const QString &path)>;
 void SetSoundPlayer(SoundPlayer player);
 
 // The sound of an event: nothing when `enabled` is false; otherwise `file` (the event's file
-// option), or `defaultName` in the sounds folder when `file` is blank.
+// option), or `defaultName` in the sounds folder when `file` is blank, or when it is missing and
+// names the default file (a default stored from another sounds folder).
 void PlayEventSound(bool enabled, const QString &file, const QString &defaultName);
 // The file PlayEventSound would play for an enabled event.
 QString EventSoundFile(const QString &file, const QString &defaultName);

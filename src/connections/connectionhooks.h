@@ -56,8 +56,10 @@ struct ConnectionHooks {
     // Statistics of the invoicing period, recomputed for a moment.
     std::function<void(TDateTime moment)> recomputeStatistics;
 
-    // Limits: arms the rules of a connection that has just come online.
+    // Limits: arms the rules of a connection that has just come online, and closes what they
+    // opened for it when its online period ends.
     ConnectionHook armRules;
+    ConnectionHook onlinePeriodEnded;
 
     // Hooks of features that come with their own windows and tools; empty until they exist.
     std::function<bool()> connectPasswordPrompt; // true when the user may go online
@@ -66,7 +68,7 @@ struct ConnectionHooks {
     ConnectionHook requestExchangeRate;
     std::function<void()> checkForUpdate;
     std::function<void()> synchronizeClock;
-    std::function<void(const QString &url)> openHomePage;
+    std::function<bool(const QString &url)> openHomePage; // true when a page opened
     std::function<void(bool show)> onlineStatusWindow;
     std::function<void(const QString &host)> ping; // one keep-alive ping, off the UI thread
 };

@@ -124,11 +124,10 @@ void ConnectedActions(TConnection &c)
             hooks.balloon(BalloonKind::Info, title, lines, 10, true);
         }
     }
-    if (option("AccesareSite") && due("UltimaAccesareSite", "IntervalAccesareSite")) {
-        if (hooks.openHomePage)
-            hooks.openHomePage(QStringLiteral("https://wirepenny.example.org/"));
+    // The visit is stamped only when a page really opened, so the next connection tries again.
+    if (option("AccesareSite") && due("UltimaAccesareSite", "IntervalAccesareSite") &&
+        hooks.openHomePage && hooks.openHomePage(QStringLiteral("https://wirepenny.example.org/")))
         Settings().setDateTime(QStringLiteral("UltimaAccesareSite"), Clock::now());
-    }
     // A status text is only shown for work that really starts; it would otherwise stay up.
     if (hooks.checkForUpdate && option("VerificareVersiuneNoua") &&
         due("UltimaVerificareVersiuneNoua", "IntervalVerificareVersiuneNoua")) {
@@ -146,6 +145,8 @@ void ConnectedActions(TConnection &c)
 void OfflineActions(TConnection &c)
 {
     auto &hooks = Hooks();
+    if (hooks.onlinePeriodEnded)
+        hooks.onlinePeriodEnded(c);
     TTarif &plan = *c.Tariff;
     callOnChange(plan);
     if (option("BalloonTipOffline") && hooks.balloon) {

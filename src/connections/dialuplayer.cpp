@@ -106,6 +106,15 @@ void DialupLayer::hangUp()
         cancelDialing();
 }
 
+QString DialupLayer::dialStatus() const
+{
+    if (!m_dialer || !IsDialing())
+        return {};
+    // The newest line of the dial log, as the dialing window shows it.
+    const QStringList lines = m_dialer->Log().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
 void DialupLayer::cancelDialing()
 {
     if (!m_dialer || !IsDialing())

@@ -44,6 +44,7 @@ public:
     void showDialWindow(int index) override;
     void hangUp() override;
     void cancelDialing() override;
+    QString dialStatus() const override;
     void stopMeteringAndRecord() override;
 
 private:

@@ -9,10 +9,18 @@
 
 #include <algorithm>
 
+namespace {
+// A negative level (-1 by default) is "not set": no amount to share out or to compare with.
+double levelOrNone(double level)
+{
+    return level < 0 ? -1.0 : level;
+}
+} // namespace
+
 double TotalAllocation()
 {
     return Settings().getBool(QStringLiteral("LimitaCostTotal"))
-               ? Settings().getReal(QStringLiteral("LimitaRosie"))
+               ? levelOrNone(Settings().getReal(QStringLiteral("LimitaRosie")))
                : -1.0;
 }
 
@@ -29,8 +37,12 @@ double DailyAllocation()
     if (!s.getBool(QStringLiteral("LimitaCostSesiune")))
         return -1.0;
     if (!s.getBool(QStringLiteral("CalculareAutomataLS")))
-        return s.getReal(QStringLiteral("LimitaSesiune"));
-    const double redLevel = s.getReal(QStringLiteral("LimitaRosie"));
+        return levelOrNone(s.getReal(QStringLiteral("LimitaSesiune")));
+    // Computed from the red level itself, even with the period levels off; without a red level
+    // there is nothing to share out.
+    const double redLevel = levelOrNone(s.getReal(QStringLiteral("LimitaRosie")));
+    if (redLevel < 0)
+        return -1.0;
     const TDateTime now = Clock::now();
     if (IsInvoicingDay(now))
         return std::max(0.0, redLevel - spent);

@@ -40,8 +40,8 @@ void AllowanceForm::refresh()
         m_kind == Kind::Today ? DailyAllowanceFigures() : TotalAllowanceFigures();
     m_allowance->setText(f.allowance);
     m_used->setText(f.used);
-    m_used->setStyleSheet(f.usedRed ? QStringLiteral("color: red;")
-                                    : QStringLiteral("color: black;"));
+    // Not red: the theme's text colour, readable on a dark theme too.
+    m_used->setStyleSheet(f.usedRed ? QStringLiteral("color: red;") : QString());
     m_reachedIn->setText(f.reachedIn);
 }
 

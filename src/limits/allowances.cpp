@@ -20,7 +20,7 @@ TTarif *activePlan()
 
 AllowanceLabel label(double allowance, double used, const std::function<QString(double)> &money)
 {
-    if (allowance == -1)
+    if (allowance < 0) // -1 (or any level not set): no limit
         return {LimitText("ID_UNLIMITED"), AllowanceLabel::Colour::Keep};
     const double rest = allowance - used;
     return {money(rest), rest > 0 ? AllowanceLabel::Colour::Black : AllowanceLabel::Colour::Red};
@@ -30,7 +30,7 @@ AllowanceFigures figures(double allowance, double used, const std::function<QStr
                          TTarif *plan)
 {
     AllowanceFigures f;
-    const bool limited = allowance != -1;
+    const bool limited = allowance >= 0;
     f.allowance = limited ? money(allowance) : LimitText("ID_UNLIMITED");
     f.used = money(used);
     f.usedRed = limited && used > allowance;

@@ -175,6 +175,10 @@ void InstallConnectionLimits()
         ConnectionLimitAdapter a(c);
         ArmRules(a);
     };
+    Hooks().onlinePeriodEnded = [](TConnection &) {
+        if (LimitWindows *w = CurrentLimitWindows())
+            w->OnlinePeriodEnded();
+    };
     SetOnlineConnectionSource([]() -> LimitConnection * {
         // One view, re-pointed: a nested lookup never frees a view still in use.
         static ConnectionLimitAdapter view(TConnections::Placeholder());

@@ -105,3 +105,15 @@ void TDisconnectForm::cancel()
     m_timer->stop();
     close();
 }
+
+void TDisconnectForm::connectionEnded()
+{
+    if (isVisible() || counting())
+        cancel();
+}
+
+void TDisconnectForm::reject()
+{
+    m_timer->stop();
+    LimitPopupWindow::reject();
+}

@@ -21,9 +21,16 @@ public:
     // Hangs up the online connection, turns the computer off when asked, closes the window.
     void disconnectNow();
     void cancel();
+    // The end of the online period the countdown was shown for: it stops and closes, so it can
+    // never hang up a later connection.
+    void connectionEnded();
 
     int secondsLeft() const { return m_counter; }
     bool counting() const;
+
+protected:
+    // Escape, the window manager's close and close() all end here: the countdown stops.
+    void reject() override;
 
 private:
     void retranslate();

@@ -267,7 +267,7 @@ double TotalCost(const TTarif &plan)
 
 bool ConnectionCostOverAllowance(const TTarif &plan)
 {
-    if (!Settings().getBool(QStringLiteral("LimitaCostSesiune")) || plan.ConnectionCostLimit == -1)
+    if (!Settings().getBool(QStringLiteral("LimitaCostSesiune")) || plan.ConnectionCostLimit < 0)
         return false;
     return plan.CostMA() + CurrentLimitStatistics().TodayCostMA() > plan.ConnectionCostLimit;
 }

@@ -75,6 +75,9 @@ public:
     // A scheduled rule fired: its menu entries lose their check mark and the remaining label
     // reads "n.a.". `traffic` tells the traffic rule from the time rule.
     virtual void ScheduledRuleFired(bool traffic) = 0;
+    // The online period ended (hang-up, lost line): a countdown still running belonged to it and
+    // stops, so it never reaches the next connection.
+    virtual void OnlinePeriodEnded() = 0;
 };
 
 // Process-wide sources. The caller keeps ownership; nullptr uninstalls.

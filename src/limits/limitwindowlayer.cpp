@@ -22,10 +22,11 @@ void applyAllowance(QLabel *label, const AllowanceLabel &a)
     if (!label)
         return;
     label->setText(a.text);
+    // "Black" is the theme's own text colour, so the label stays readable on a dark theme.
     if (a.colour == AllowanceLabel::Colour::Red)
         label->setStyleSheet(QStringLiteral("color: red;"));
     else if (a.colour == AllowanceLabel::Colour::Black)
-        label->setStyleSheet(QStringLiteral("color: black;"));
+        label->setStyleSheet(QString());
 }
 } // namespace
 
@@ -44,6 +45,8 @@ LimitWindowLayer::LimitWindowLayer(const LimitWidgets &widgets, QWidget *parent)
     m_menu->addSeparator();
     QAction *options = m_menu->addAction(QString());
     options->setObjectName(QStringLiteral("popADOptiuni"));
+    // Without an options window to open, the entry stays disabled.
+    options->setEnabled(bool(m_widgets.openOptions));
     connect(options, &QAction::triggered, this, [this] {
         if (m_widgets.openOptions)
             m_widgets.openOptions();
@@ -96,6 +99,11 @@ void LimitWindowLayer::ScheduledRuleFired(bool traffic)
         m_entries[At]->setChecked(false);
     }
     setNotAvailable();
+}
+
+void LimitWindowLayer::OnlinePeriodEnded()
+{
+    m_countdown->connectionEnded();
 }
 
 void LimitWindowLayer::setNotAvailable()

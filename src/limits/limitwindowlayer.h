@@ -21,7 +21,8 @@ struct LimitWidgets {
     QPushButton *totalButton = nullptr;      // btnCTAlocat
     QLabel *todayLabel = nullptr;            // lbCSAlocat
     QLabel *totalLabel = nullptr;            // lbCTAlocat
-    // Opens the Options window on its disconnection page (modal, unless already open).
+    // Opens the Options window on its disconnection page (modal, unless already open); the
+    // "Options" entry is disabled while it is empty.
     std::function<void()> openOptions;
 };
 
@@ -41,6 +42,7 @@ public:
     void ShowInfoPopup(const QString &title, const QString &line1, const QString &line2,
                        const QString &line3) override;
     void ScheduledRuleFired(bool traffic) override;
+    void OnlinePeriodEnded() override;
 
     // Main window: the allowance labels (plan tick, day change, after a disconnection, after
     // the options, start-up) and the remaining label (connection tick).

@@ -19,7 +19,9 @@
 #include "limits/connectionlimits.h"
 #include "limits/limitrules.h"
 #include "limits/limitwindowlayer.h"
+#include "settings/colourswatch.h"
 #include "settings/reset.h"
+#include "settings/screenmetrics.h"
 #include "settings/settings.h"
 #include "shell/displayrules.h"
 #include "shell/instancechannel.h"
@@ -115,6 +117,10 @@ int WirepennyApp::startWithoutChannel()
     if (m_showMainOnStart) {
         m_main->show();
         displayTick();
+    } else if (!ShellTray::available()) {
+        // No notification area to come back from: a hidden start would leave the program out of
+        // reach, so it starts minimized on the taskbar instead.
+        m_main->showMinimized();
     }
     return Continue;
 }
@@ -147,7 +153,8 @@ void WirepennyApp::createResidentWindows()
 
     // Seam: the online status window comes second.
     // The options window loads the options and applies the stored language; until it exists
-    // the shell does both.
+    // the shell does both. The defaults that depend on the screen need its size first.
+    SupplyScreenMetricsFromPrimaryScreen();
     LoadSettings();
     switchLanguage(LanguageSwitch::stored() == Language::Romanian);
     // The dialing window with the dial-up service and the connection list comes fourth.
@@ -198,10 +205,11 @@ void WirepennyApp::createResidentWindows()
             db->trigger();
     });
 
-    // The session manager's end of session and SIGTERM take the system-ending path.
+    // The session manager's commit-data request may still be cancelled, and the program must not
+    // end there: it only saves. SIGTERM and SIGHUP (logout, shutdown) take the system-ending path.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager &) { systemEnding(); });
+                [](QSessionManager &) { SaveSettings(); });
     }
     m_term = new TermSignal(this);
     connect(m_term, &TermSignal::received, this, [this](int) { systemEnding(); });
@@ -290,7 +298,7 @@ bool WirepennyApp::runStartupRoutine()
     m_commands->rebuildConnectMenus();
     DisplayStatistics().Compute(true, Clock::now());
     resetDisplay();
-    m_commands->setGraphMode(opt.getInt(QStringLiteral("GraphMain")));
+    applyDisplayOptions();
     m_main->setStatusText(
         QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
     m_tray->setEnabled(true);
@@ -379,12 +387,30 @@ void WirepennyApp::installConnectionHooks()
     };
 }
 
+void WirepennyApp::applyDisplayOptions()
+{
+    const TOptionsOptions &opt = Settings();
+    m_main->setGraphColours(
+        ColourFromOption(opt.getInt(QStringLiteral("CuloareSendMainGraph"))),
+        ColourFromOption(opt.getInt(QStringLiteral("CuloareReceiveMainGraph"))));
+    m_commands->setGraphMode(opt.getInt(QStringLiteral("GraphMain")));
+    m_limits->refreshAllowanceLabels();
+}
+
 void WirepennyApp::displayTick()
 {
     // A moved wall clock is our time-change message: the metered connection resynchronizes.
     if (m_clockWatch.check() && IsMetered())
         MeteredConnection().ClockChanged();
     const bool online = m_connections.isOnline();
+    // A new day (or invoicing period): the display statistics follow before anything reads them,
+    // and the offline display shows the new day's figures.
+    const TDateTime now = Clock::now();
+    if (dt::dateOf(DisplayStatistics().Moment) != dt::dateOf(now)) {
+        DisplayStatistics().Compute(true, now);
+        if (!online)
+            resetDisplay();
+    }
     const qint64 sent = online ? m_traffic.sentLast : 0;
     const qint64 received = online ? m_traffic.receivedLast : 0;
     m_main->displayTick(stateImageIndex(online, sent, received));
@@ -393,8 +419,7 @@ void WirepennyApp::displayTick()
     else if (m_tray->pictureIndex() != 13)
         m_tray->setPicture(13);
     m_limits->displayTick();
-    m_tray->setSummary(online ? onlineSummary()
-                              : offlineSummary(DisplayStatistics(), Clock::now()).text());
+    m_tray->setSummary(online ? onlineSummary() : offlineSummary(DisplayStatistics(), now).text());
     m_commands->updateStates();
 }
 
@@ -496,21 +521,34 @@ void WirepennyApp::startFirstRunTrigger()
     m_firstRun.activated();
     m_firstRunTimer = new QTimer(this);
     m_firstRunTimer->setInterval(1000);
-    connect(m_firstRunTimer, &QTimer::timeout, this, [this] {
-        int visible = 0;
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (const QWidget *w : windows)
-            if (w->isVisible() && w->isWindow() && !(w->windowType() == Qt::Popup) &&
-                !(w->windowType() == Qt::ToolTip))
-                ++visible;
-        // Seam: the online status window counts here once it exists.
-        if (m_firstRun.tick(visible, m_main->isVisible(), false)) {
-            m_firstRunTimer->stop();
-            if (Settings().getBool(QStringLiteral("PornirePrimaData")) && openFirstRunWizard)
-                openFirstRunWizard();
-        }
-    });
+    connect(m_firstRunTimer, &QTimer::timeout, this, &WirepennyApp::firstRunTick);
     m_firstRunTimer->start();
+}
+
+void WirepennyApp::firstRunTick()
+{
+    int visible = 0;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows)
+        if (w->isVisible() && w->isWindow() && !(w->windowType() == Qt::Popup) &&
+            !(w->windowType() == Qt::ToolTip))
+            ++visible;
+    // Seam: the online status window counts here once it exists.
+    if (!m_firstRun.tick(visible, m_main->isVisible(), false))
+        return;
+    if (m_firstRunTimer)
+        m_firstRunTimer->stop();
+    TOptionsOptions &opt = Settings();
+    if (!opt.getBool(QStringLiteral("PornirePrimaData")))
+        return;
+    if (openFirstRunWizard) {
+        openFirstRunWizard(); // the wizard clears the flag when it completes
+        return;
+    }
+    // Without a wizard the first run is over here; stored at once, so the next start honours
+    // "PornireTray" even when this one does not end through Exit.
+    opt.setBool(QStringLiteral("PornirePrimaData"), false);
+    SaveSettings();
 }
 
 bool WirepennyApp::mainHidden() const
@@ -584,7 +622,18 @@ void WirepennyApp::switchLanguage(bool romanian)
 
 void WirepennyApp::statusTextUpdate()
 {
-    // Seam: online, the plan's price text of the current band (cost engine).
+    // Online: the metered plan's price text of the current band; dialing: the dial's progress.
+    if (m_connections.isOnline()) {
+        if (IsMetered() && MeteredConnection().Tariff)
+            m_main->setStatusText(MeteredConnection().Tariff->RateText(Clock::now()));
+        return;
+    }
+    if (m_connections.isDialing()) {
+        const QString status = m_connections.dialStatus();
+        if (!status.isEmpty())
+            m_main->setStatusText(status);
+        return;
+    }
     m_main->setStatusText(
         QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
 }

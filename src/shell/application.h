@@ -56,6 +56,8 @@ public:
     void closeRequest();
     void dialRequest(int index);
     void displayTick();
+    // Graph colours and mode and the allowance labels: at start-up and after the options.
+    void applyDisplayOptions();
     void switchLanguage(bool romanian);
     void statusTextUpdate();
 
@@ -72,6 +74,8 @@ public:
     // The first-run wizard, once it exists; the trigger calls it when "PornirePrimaData" holds.
     std::function<void()> openFirstRunWizard;
     void startFirstRunTrigger();
+    // One second of the first-run trigger (its timer calls it; tests call it by hand).
+    void firstRunTick();
 
 signals:
     // The event loop should end with this status.

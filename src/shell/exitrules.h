@@ -24,7 +24,8 @@ public:
     bool systemEnding() const { return m_systemEnding; }
     // The Exit command.
     void requestExit() { m_exitRequested = true; }
-    // The session ends (logout, shutdown, SIGTERM): no questions, an online link is hung up.
+    // The session ends (logout, shutdown, SIGTERM): no questions, a dial is cancelled, an online
+    // link is hung up.
     void requestSystemEnd()
     {
         m_exitRequested = true;
@@ -35,6 +36,7 @@ public:
     Outcome closeQuery();
 
 private:
+    void refuse();
     void finish();
 
     ShellConnections &m_connections;

@@ -436,3 +436,9 @@ void TWirepennyMF::applyGraphMode(GraphMode mode, const TrafficView *online)
     m_graph->setMaximum(peak);
     label("lbGraphMaxLimit")->setText(FormatKB(peak, 2, true) + MainText("ID_PER_SEC"));
 }
+
+void TWirepennyMF::setGraphColours(const QColor &send, const QColor &receive)
+{
+    m_graph->setLineColor(1, send);
+    m_graph->setLineColor(2, receive);
+}

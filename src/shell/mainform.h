@@ -42,6 +42,8 @@ public:
     void showTraffic(const TrafficView &traffic, GraphMode mode);
     // A graph entry chosen: lines of the mode; while online also the scale and its label.
     void applyGraphMode(GraphMode mode, const TrafficView *online);
+    // Line colours of the speed graph: sent, received.
+    void setGraphColours(const QColor &send, const QColor &receive);
     bool isOffline() const { return m_offline; }
     SpeedGraph *graph() const { return m_graph; }
     QProgressBar *gauge() const { return m_gauge; }

@@ -21,6 +21,8 @@ public:
     virtual void showDialWindow(int index) = 0;
     virtual void hangUp() = 0;
     virtual void cancelDialing() = 0;
+    // While dialing: the latest line of the dial's progress; empty when there is none.
+    virtual QString dialStatus() const { return {}; }
     // Leaving the program while online: metering stops and the online period so far is
     // written to the database; the link stays up.
     virtual void stopMeteringAndRecord() = 0;
@@ -55,6 +57,7 @@ public:
     void showDialWindow(int i) override { m_target->showDialWindow(i); }
     void hangUp() override { m_target->hangUp(); }
     void cancelDialing() override { m_target->cancelDialing(); }
+    QString dialStatus() const override { return m_target->dialStatus(); }
     void stopMeteringAndRecord() override { m_target->stopMeteringAndRecord(); }
 
 private:

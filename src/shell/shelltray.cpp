@@ -49,8 +49,8 @@ void ShellTray::setEnabled(bool enabled)
 
 void ShellTray::setPicture(int index, const QColor &band)
 {
-    // Offline and idle pictures stand on their own; the traffic pictures sit on the band colour.
-    const QColor background = index <= 8 ? band : QColor();
+    // Every online picture (idle 9 too) sits on the band colour; the offline one stands alone.
+    const QColor background = index <= 9 ? band : QColor();
     if (index == m_index && background == m_band)
         return;
     m_index = index;

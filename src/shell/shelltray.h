@@ -26,6 +26,7 @@ public:
     // Rebuilt only when the picture or the band colour changed.
     void setPicture(int index, const QColor &band = {});
     int pictureIndex() const { return m_index; }
+    QColor band() const { return m_band; }
     int rebuildCount() const { return m_rebuilds; }
     void setSummary(const QString &text);
     QString summary() const { return m_summary; }

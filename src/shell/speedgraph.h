@@ -13,6 +13,10 @@ public:
     void setLineVisible(int line, bool visible); // line 1 sent, line 2 received
     bool lineVisible(int line) const;
     void setLineColor(int line, const QColor &color);
+    QColor lineColor(int line) const
+    {
+        return line == 1 || line == 2 ? m_colors[line - 1] : QColor();
+    }
     void setMaximum(qint64 maximum);
     qint64 maximum() const { return m_maximum; }
     void addPoint(qint64 sent, qint64 received);

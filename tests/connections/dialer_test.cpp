@@ -258,4 +258,39 @@ TEST_F(Dialer, RefusedConnectPasswordHangsUpWithReasonThree)
     EXPECT_EQ(recs[0].motivDeconectare, 3);
 }
 
+TEST_F(Dialer, HomePageVisitIsStampedOnlyWhenAPageOpened)
+{
+    Settings().setBool(QStringLiteral("AccesareSite"), true);
+    Settings().setInt(QStringLiteral("IntervalAccesareSite"), 0);
+    // Nothing opens pages yet: the visit stays due.
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(8);
+    ASSERT_TRUE(conn(kDemo).Online);
+    EXPECT_EQ(Settings().getDateTime(QStringLiteral("UltimaAccesareSite")), 0.0);
+    dialer->DisconnectCommand();
+    ASSERT_FALSE(conn(kDemo).Online);
+
+    QStringList opened;
+    bool opens = false;
+    Hooks().openHomePage = [&](const QString &url) {
+        opened << url;
+        return opens;
+    };
+    for (bool opening : {false, true}) {
+        opens = opening;
+        select(kDemo);
+        dialer->ConnectCommand();
+        seconds(8);
+        ASSERT_TRUE(conn(kDemo).Online);
+        const TDateTime stamped = Settings().getDateTime(QStringLiteral("UltimaAccesareSite"));
+        if (opening)
+            EXPECT_NEAR(stamped, Clock::now(), 10 * dt::kSecond);
+        else
+            EXPECT_EQ(stamped, 0.0); // the page did not open
+        dialer->DisconnectCommand();
+    }
+    EXPECT_EQ(opened.size(), 2);
+}
+
 } // namespace

@@ -31,6 +31,10 @@ const DailyCase kDailyCases[] = {
     {"method 0 without period levels", true, 0, false, 300, 0, dt::encodeDate(2026, 6, 10), 10},
     {"method 1 without period levels", true, 1, false, 300, 0, dt::encodeDate(2026, 6, 10), -1},
     {"fixed allowance", false, 1, true, 300, 120, dt::encodeDate(2026, 6, 21), 7.5},
+    // A red level of -1 (the factory setting) is not set: nothing to share out.
+    {"red level not set, invoicing day", true, 1, true, -1, 0, dt::encodeDate(2026, 6, 30), -1},
+    {"red level not set, equal share", true, 0, true, -1, 0, dt::encodeDate(2026, 6, 10), -1},
+    {"red level not set, share of the rest", true, 1, true, -1, 0, dt::encodeDate(2026, 6, 10), -1},
 };
 
 class DailyAllocationTest : public ::testing::TestWithParam<DailyCase> {};
@@ -64,6 +68,10 @@ TEST(Allocation, OffSwitchesGiveNoLimit)
     s.setBool(QStringLiteral("LimitaCostTotal"), true);
     EXPECT_EQ(TotalAllocation(), 300);
     s.setBool(QStringLiteral("LimitaCostTotal"), false);
+    EXPECT_EQ(TotalAllocation(), -1);
+    // Any negative level is "not set".
+    s.setBool(QStringLiteral("LimitaCostTotal"), true);
+    s.setReal(QStringLiteral("LimitaRosie"), -5);
     EXPECT_EQ(TotalAllocation(), -1);
     s.setBool(QStringLiteral("LimitaCostSesiune"), false);
     EXPECT_EQ(DailyAllocation(), -1);

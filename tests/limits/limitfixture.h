@@ -32,6 +32,7 @@ struct FakeWindows : LimitWindows {
     };
     QList<Request> shown;
     QList<bool> scheduledFired;
+    int periodsEnded = 0;
     void ShowCountdown(const QString &title, const QString &l1, const QString &l2, int seconds,
                        const QString &l3) override
     {
@@ -43,6 +44,7 @@ struct FakeWindows : LimitWindows {
         shown.append({false, title, {l1, l2, l3}, 0});
     }
     void ScheduledRuleFired(bool traffic) override { scheduledFired.append(traffic); }
+    void OnlinePeriodEnded() override { ++periodsEnded; }
 };
 
 // A connection metered second by second like the real one: the counters move, a second that

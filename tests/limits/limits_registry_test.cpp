@@ -95,3 +95,23 @@ TEST_F(LimitsOnRegistry, OptionsOkWhileOnlineRearms)
     EXPECT_TRUE(c.OnIdle);
     EXPECT_EQ(c.IdleMinutes, 3);
 }
+
+TEST_F(LimitsOnRegistry, EveryEndOfTheOnlinePeriodClosesItsCountdown)
+{
+    // A lost line while the inactivity countdown shows.
+    TConnection &c = online();
+    seconds(60);
+    ASSERT_EQ(windows.shown.size(), 1);
+    EXPECT_EQ(windows.periodsEnded, 0);
+    simCommand({QStringLiteral("drop"), kDemo});
+    seconds(2);
+    ASSERT_FALSE(c.Online);
+    EXPECT_EQ(windows.periodsEnded, 1);
+    // The next connection, hung up by the user while its countdown shows.
+    TConnection &next = online();
+    seconds(60);
+    ASSERT_EQ(windows.shown.size(), 2);
+    dialer->HangUp(next, false);
+    ASSERT_FALSE(next.Online);
+    EXPECT_EQ(windows.periodsEnded, 2);
+}

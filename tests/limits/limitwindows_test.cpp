@@ -1,5 +1,6 @@
 #include "common/langtext.h"
 #include "common/messagebox.h"
+#include "database/invoicing.h"
 #include "limitfixture.h"
 #include "limits/allowanceforms.h"
 #include "limits/disconnectform.h"
@@ -126,6 +127,35 @@ private slots:
         QCOMPARE(caption(), QStringLiteral("Disconnect (5)"));
         form->ShowCountdown(QStringLiteral("V"), QStringLiteral("a"), QStringLiteral("b"), 9);
         QCOMPARE(countdownText("lbTitlu"), QStringLiteral("U"));
+    }
+
+    // Every way of closing the countdown but its Disconnect stops it: nothing is hung up later,
+    // not even a connection made within the countdown's length.
+    void closedCountdownNeverHangsUp_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("window close") << QStringLiteral("close");
+        QTest::newRow("online period ended") << QStringLiteral("ended");
+    }
+    void closedCountdownNeverHangsUp()
+    {
+        QFETCH(QString, how);
+        TDisconnectForm *form = layer->countdown();
+        form->ShowCountdown(QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("b"), 1);
+        QVERIFY(form->isVisible());
+        if (how == QStringLiteral("escape"))
+            QTest::keyClick(form, Qt::Key_Escape);
+        else if (how == QStringLiteral("close"))
+            form->close();
+        else
+            layer->OnlinePeriodEnded();
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->counting());
+        env->connection.connect(Clock::now());
+        QTest::qWait(1500); // past the countdown's end
+        QVERIFY(env->connection.hangUps.isEmpty());
+        QVERIFY(env->connection.online);
     }
 
     void turnOffComputerRefusedKeepsItOn()
@@ -267,8 +297,13 @@ private slots:
         QVERIFY(!env->connection.trafficOn);
         QCOMPARE(remaining->text(), QStringLiteral("n.a."));
 
-        layer->menu()->findChild<QAction *>(QStringLiteral("popADOptiuni"))->trigger();
+        QAction *options = layer->menu()->findChild<QAction *>(QStringLiteral("popADOptiuni"));
+        QVERIFY(options->isEnabled());
+        options->trigger();
         QCOMPARE(optionsOpened, 1);
+        // Without an options window the entry is disabled rather than doing nothing.
+        LimitWindowLayer bare(LimitWidgets{}, main.get());
+        QVERIFY(!bare.menu()->findChild<QAction *>(QStringLiteral("popADOptiuni"))->isEnabled());
     }
 
     void allowanceLabels()
@@ -286,7 +321,7 @@ private slots:
         QCOMPARE(today->text(), QStringLiteral("0.00 EUR"));
         QVERIFY(today->styleSheet().contains(QStringLiteral("red")));
         QCOMPARE(total->text(), QStringLiteral("60.00 EUR"));
-        QVERIFY(total->styleSheet().contains(QStringLiteral("black")));
+        QVERIFY(total->styleSheet().isEmpty()); // the theme's text colour
         QVERIFY(!AllowanceDayChanged());
         // Offline, the labels follow the next day at the first display tick after midnight.
         env->stats.today = 5;
@@ -295,14 +330,28 @@ private slots:
         Clock::advance(3 * 3600);
         layer->displayTick();
         QCOMPARE(today->text(), QStringLiteral("15.00 EUR"));
-        QVERIFY(today->styleSheet().contains(QStringLiteral("black")));
+        QVERIFY(today->styleSheet().isEmpty());
 
         s.setBool(QStringLiteral("LimitaCostSesiune"), false);
         s.setBool(QStringLiteral("LimitaCostTotal"), false);
         layer->refreshAllowanceLabels();
         QCOMPARE(today->text(), QStringLiteral("unlimited"));
         QCOMPARE(total->text(), QStringLiteral("unlimited"));
-        QVERIFY(today->styleSheet().contains(QStringLiteral("black"))); // colour left as it was
+        QVERIFY(today->styleSheet().isEmpty()); // colour left as it was
+    }
+
+    void factorySettingsOnAnInvoicingDayHaveNoAllowance()
+    {
+        // The factory red level is -1, "not set": no daily share of it, no red "0.00".
+        env->connection.online = false;
+        env->stats.today = 0;
+        env->stats.period = 0;
+        Clock::setManual(NextInvoicingDay(Clock::now()) + 12 * dt::kHour);
+        QVERIFY(IsInvoicingDay(Clock::now()));
+        layer->refreshAllowanceLabels();
+        QCOMPARE(today->text(), QStringLiteral("unlimited"));
+        QVERIFY(!today->styleSheet().contains(QStringLiteral("red")));
+        QCOMPARE(total->text(), QStringLiteral("unlimited"));
     }
 
     void allowanceWindows()

@@ -5,7 +5,10 @@
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
+#include "database/connectiondb.h"
+#include "database/connectionrecord.h"
 #include "database/stats.h"
+#include "settings/colourswatch.h"
 #include "settings/settings.h"
 #include "shell/application.h"
 #include "shell/fakeconnections.h"
@@ -26,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -80,9 +84,12 @@ private slots:
         QVERIFY(main()->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(main()->size(), QSize(244, 436));
         QVERIFY(!main()->mask().isEmpty());
-        // The first-run wizard clears the flag; the next start stays in the tray.
-        Settings().setBool(QStringLiteral("PornirePrimaData"), false);
-        QVERIFY(SaveSettings());
+        // Where the first-run wizard would open, the first run ends: the flag is cleared and
+        // stored, so the next start stays in the tray even without an Exit.
+        app->startFirstRunTrigger();
+        for (int i = 0; i < 3; ++i)
+            app->firstRunTick();
+        QVERIFY(!Settings().getBool(QStringLiteral("PornirePrimaData")));
         app.reset();
         FreeSettings();
         startApp();
@@ -143,6 +150,20 @@ private slots:
         // Showing a visible window plays nothing.
         app->showFromTray();
         QCOMPARE(sounds.size(), 1);
+        // A default stored from another sounds folder (the first run's checkout) that is gone:
+        // the event's own sound plays from where it ships now.
+        Settings().setBool(QStringLiteral("IncarcaSunetLaMinimizare"), true);
+        Settings().setString(QStringLiteral("FisierSunetLaMinimizare"),
+                             QStringLiteral("/nowhere/old-checkout/data/sounds/minimize.wav"));
+        app->minimizeCommand();
+        QCOMPARE(sounds.last(), QStringLiteral("minimize.wav"));
+        // Another file that is gone stays silent.
+        Settings().setString(QStringLiteral("FisierSunetLaMinimizare"),
+                             QStringLiteral("/nowhere/mine.wav"));
+        app->showFromTray();
+        const qsizetype played = sounds.size();
+        app->minimizeCommand();
+        QCOMPARE(sounds.size(), played);
     }
 
     void withoutNotificationAreaTheWindowMinimizesToTheTaskbar()
@@ -155,6 +176,23 @@ private slots:
         app->showFromTray();
         QVERIFY(!main()->isMinimized());
         QVERIFY(main()->isVisible());
+    }
+
+    void hiddenStartWithoutNotificationAreaIsMinimized()
+    {
+        Settings().setBool(QStringLiteral("PornirePrimaData"), false);
+        Settings().setBool(QStringLiteral("PornireTray"), true);
+        QVERIFY(SaveSettings());
+        FreeSettings();
+        ShellTray::setAvailableForTesting(false);
+        startApp();
+        QVERIFY(!app->showMainOnStart());
+        // Nowhere to come back from a hidden start: it waits on the taskbar.
+        QVERIFY(main()->isVisible());
+        QVERIFY(main()->isMinimized());
+        // The tests after this one start with the window shown.
+        Settings().setBool(QStringLiteral("PornireTray"), false);
+        QVERIFY(SaveSettings());
     }
 
     void oneBalloonAtATime()
@@ -181,6 +219,45 @@ private slots:
         QVERIFY(summary.contains(QStringLiteral("\nToday cost: ")));
         QVERIFY(summary.contains(QStringLiteral("\nCharging period: ")));
         QVERIFY(summary.contains(QStringLiteral("\nToday: ")));
+    }
+
+    void dayChangeRecomputesTheOfflineFigures()
+    {
+        Clock::setManual(dt::encodeDateTime(2030, 5, 20, 23, 50));
+        startApp();
+        TConnectionRecord r;
+        r.conexiune = QStringLiteral("Demo ISP");
+        r.momentConectare = Clock::now() - 20 * dt::kMinute;
+        r.momentDeconectare = Clock::now() - 10 * dt::kMinute;
+        r.durata = 10 * dt::kMinute;
+        r.costMC = r.costMA = 3;
+        r.motivDeconectare = 2;
+        QVERIFY(SharedDatabase()->insert(r) > 0);
+        app->refreshStatistics();
+        QCOMPARE(DisplayStatistics().TodayCostMA, 3.0);
+        // Past midnight, offline: the first tick shows the new day.
+        Clock::setManual(dt::encodeDateTime(2030, 5, 21, 0, 0, 5));
+        app->displayTick();
+        QCOMPARE(DisplayStatistics().TodayCostMA, 0.0);
+        QCOMPARE(DisplayStatistics().TodayCount, 0);
+        QVERIFY2(app->tray()->summary().contains(QStringLiteral("Today cost: ") +
+                                                 DisplayStatistics().CostText(0, true)),
+                 qPrintable(app->tray()->summary()));
+        QCOMPARE(main()->label("lbCostTotal")->text(),
+                 DisplayStatistics().CostText(DisplayStatistics().PeriodCostMA, true));
+    }
+
+    void languageSwitchWhileDialingKeepsTheDialStatus()
+    {
+        startApp();
+        conns.dialing = true;
+        conns.status = QStringLiteral("Dial: Dialing (2)");
+        act("acLangRomana")->trigger();
+        QCOMPARE(main()->label("lbStatusBar")->text(), conns.status);
+        conns.dialing = false;
+        act("acLangEnglish")->trigger();
+        QCOMPARE(main()->label("lbStatusBar")->text(),
+                 QStringLiteral("Offline (unknown tariff plan!)"));
     }
 
     void exitWhileDialingIsRefused()
@@ -226,6 +303,16 @@ private slots:
         QTRY_VERIFY(app->quitRequested());
         QVERIFY(MessageSeam::shown().isEmpty());
         QCOMPARE(conns.calls, QStringList{QStringLiteral("hangUp")});
+    }
+
+    void systemEndingWhileDialingCancelsAndEnds()
+    {
+        startApp();
+        conns.dialing = true;
+        std::raise(SIGTERM);
+        QTRY_VERIFY(app->quitRequested());
+        QVERIFY(MessageSeam::shown().isEmpty());
+        QCOMPARE(conns.calls, QStringList{QStringLiteral("cancel")});
     }
 
     void closeRequestEndsAtOnceWithoutHangingUp()
@@ -324,6 +411,19 @@ private slots:
                                  "imConnectState", "lbNumeProgram", "gSecRam", "btnMinimizare",
                                  "btnCSAlocat", "btnCTAlocat", "btnAutodeconectare", "btnGrafic"})
             QVERIFY2(main()->findChild<QWidget *>(QString::fromLatin1(name)), name);
+        // "Options" of the Disconnect menu waits for the options window.
+        auto *options = main()->findChild<QAction *>(QStringLiteral("popADOptiuni"));
+        QVERIFY(options);
+        QVERIFY(!options->isEnabled());
+        // The graph takes its colours from the options.
+        const auto *g = main()->graph();
+        QCOMPARE(g->lineColor(1),
+                 ColourFromOption(Settings().getInt(QStringLiteral("CuloareSendMainGraph"))));
+        QCOMPARE(g->lineColor(2),
+                 ColourFromOption(Settings().getInt(QStringLiteral("CuloareReceiveMainGraph"))));
+        // Defaults that depend on the screen use the real one.
+        QCOMPARE(Settings().Find(QStringLiteral("OSStanga"))->def.toInt(),
+                 QGuiApplication::primaryScreen()->size().width() - 300);
         // A tick while nothing is online rebuilds nothing.
         const int rebuilds = app->tray()->rebuildCount();
         app->displayTick();
@@ -716,10 +816,13 @@ private slots:
         app->displayTick();
         QCOMPARE(app->tray()->pictureIndex(), 1);
         QCOMPARE(main()->lastStateImage(), 10);
+        const QColor band = app->tray()->band();
+        QVERIFY(band.isValid());
         tv.sentLast = tv.receivedLast = 0;
         app->trafficUpdate(tv);
         app->displayTick();
         QCOMPARE(app->tray()->pictureIndex(), 9);
+        QCOMPARE(app->tray()->band(), band); // idle keeps the band colour
         QCOMPARE(main()->lastStateImage(), 9);
     }
 

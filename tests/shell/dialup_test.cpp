@@ -1,4 +1,6 @@
+#include "common/clock.h"
 #include "common/messagebox.h"
+#include "connections/connection.h"
 #include "connections/connections.h"
 #include "settings/settings.h"
 #include "shell/application.h"
@@ -6,6 +8,7 @@
 #include "shell/shellcommands.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
+#include "tariff/tarif.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +56,12 @@ private slots:
         QVERIFY(main->label("lbCostConexiune")->text().contains(QStringLiteral("EUR")));
         // A dial request while online is ignored.
         app->dialRequest(0);
+        // A language switch while online keeps the plan's price text in the status line.
+        app->switchLanguage(true);
+        QCOMPARE(main->label("lbStatusBar")->text(),
+                 MeteredConnection().Tariff->RateText(Clock::now()));
+        QVERIFY(!main->label("lbStatusBar")->text().contains(MainText("ID_UNKNOWN_TARIFF_PLAN")));
+        app->switchLanguage(false);
 
         // Exit while online, answered Yes: the program ends, the link stays up.
         MessageSeam::queueAnswer(true);

@@ -11,6 +11,7 @@ struct FakeConnections : ShellConnections {
     bool ready = true;
     QStringList names{QStringLiteral("Demo ISP"), QStringLiteral("Backup ISP"),
                       QStringLiteral("Work"), QStringLiteral("Night")};
+    QString status; // the dial's progress line
     QStringList calls;
 
     bool listReady() const override { return ready; }
@@ -22,5 +23,6 @@ struct FakeConnections : ShellConnections {
     void showDialWindow(int i) override { calls << QStringLiteral("dial %1").arg(i); }
     void hangUp() override { calls << QStringLiteral("hangUp"); }
     void cancelDialing() override { calls << QStringLiteral("cancel"); }
+    QString dialStatus() const override { return dialing ? status : QString(); }
     void stopMeteringAndRecord() override { calls << QStringLiteral("record"); }
 };
