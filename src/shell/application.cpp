@@ -117,6 +117,9 @@ int WirepennyApp::startWithoutChannel()
     if (m_showMainOnStart) {
         m_main->show();
         displayTick();
+        // Without a window manager nothing ever becomes active; the window shown at start
+        // stands for the first activation.
+        startFirstRunTrigger();
     } else if (!ShellTray::available()) {
         // No notification area to come back from: a hidden start would leave the program out of
         // reach, so it starts minimized on the taskbar instead.
