@@ -44,6 +44,13 @@ private slots:
         app->dialRequest(99); // outside the list: nothing happens
         QVERIFY(!IsDialing());
         app->dialRequest(0);
+        // A language switch while dialing shows the dial's progress, not the offline text.
+        QTRY_VERIFY_WITH_TIMEOUT(IsDialing(), 10000);
+        app->switchLanguage(true);
+        const QString dialing = main->label("lbStatusBar")->text();
+        QVERIFY2(!dialing.isEmpty() && !dialing.contains(MainText("ID_UNKNOWN_TARIFF_PLAN")),
+                 qPrintable(dialing));
+        app->switchLanguage(false);
         QTRY_VERIFY_WITH_TIMEOUT(IsOnline(), 60000);
         QVERIFY(app->commands()->action("acDeconectare")->isEnabled());
         // The display moves every second.
