@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -184,15 +185,17 @@ private slots:
         Settings().setBool(QStringLiteral("PornireTray"), true);
         QVERIFY(SaveSettings());
         FreeSettings();
+        // The tests after this one start with the window shown, whatever happens here.
+        const auto shownAgain = qScopeGuard([] {
+            Settings().setBool(QStringLiteral("PornireTray"), false);
+            SaveSettings();
+        });
         ShellTray::setAvailableForTesting(false);
         startApp();
         QVERIFY(!app->showMainOnStart());
         // Nowhere to come back from a hidden start: it waits on the taskbar.
         QVERIFY(main()->isVisible());
         QVERIFY(main()->isMinimized());
-        // The tests after this one start with the window shown.
-        Settings().setBool(QStringLiteral("PornireTray"), false);
-        QVERIFY(SaveSettings());
     }
 
     void oneBalloonAtATime()
