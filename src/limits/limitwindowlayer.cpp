@@ -43,7 +43,7 @@ LimitWindowLayer::LimitWindowLayer(const LimitWidgets &widgets, QWidget *parent)
         connect(m_entries[i], &QAction::triggered, this, [this, i] { entryTriggered(Entry(i)); });
     }
     m_menu->addSeparator();
-    QAction *options = m_menu->addAction(QString());
+    QAction *options = m_options = m_menu->addAction(QString());
     options->setObjectName(QStringLiteral("popADOptiuni"));
     // Without an options window to open, the entry stays disabled.
     options->setEnabled(bool(m_widgets.openOptions));
@@ -76,6 +76,12 @@ LimitWindowLayer::~LimitWindowLayer()
 {
     if (CurrentLimitWindows() == this)
         SetLimitWindows(nullptr);
+}
+
+void LimitWindowLayer::setOpenOptions(std::function<void()> open)
+{
+    m_widgets.openOptions = std::move(open);
+    m_options->setEnabled(bool(m_widgets.openOptions));
 }
 
 void LimitWindowLayer::ShowCountdown(const QString &title, const QString &line1,

@@ -52,6 +52,9 @@ public:
     // while offline.
     void displayTick();
 
+    // The options window is there: its opener for the "Options" entry, which it enables.
+    void setOpenOptions(std::function<void()> open);
+
     QMenu *menu() const { return m_menu; }
     QAction *entry(Entry e) const { return m_entries[e]; }
     TDisconnectForm *countdown() const { return m_countdown; }
@@ -72,5 +75,6 @@ private:
     TInfoForm *m_info;
     QMenu *m_menu;
     QAction *m_entries[3];
+    QAction *m_options = nullptr;
     DialogRunner m_runDialog;
 };

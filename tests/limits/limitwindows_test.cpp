@@ -303,7 +303,12 @@ private slots:
         QCOMPARE(optionsOpened, 1);
         // Without an options window the entry is disabled rather than doing nothing.
         LimitWindowLayer bare(LimitWidgets{}, main.get());
-        QVERIFY(!bare.menu()->findChild<QAction *>(QStringLiteral("popADOptiuni"))->isEnabled());
+        QAction *bareOptions = bare.menu()->findChild<QAction *>(QStringLiteral("popADOptiuni"));
+        QVERIFY(!bareOptions->isEnabled());
+        bare.setOpenOptions([this] { ++optionsOpened; });
+        QVERIFY(bareOptions->isEnabled());
+        bareOptions->trigger();
+        QCOMPARE(optionsOpened, 2);
     }
 
     void allowanceLabels()
