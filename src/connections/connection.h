@@ -122,4 +122,6 @@ public:
 
 // The "ID" of the record the writer inserted last; -1 before the first insert.
 int RememberedRecordId();
+// True when the writer's last record is in the table or waits to be written to it.
+bool RememberedRecordKept();
 void ForgetRememberedRecord();

@@ -7,6 +7,7 @@
 #include "connections/connectionhooks.h"
 #include "connections/connectiontexts.h"
 #include "database/connectiondb.h"
+#include "database/dbtexts.h"
 #include "tariff/tarif.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct Remembered {
     int id = -1;
     QString entry;
     qint64 period = -1;
+    qint64 pendingSlot = 0; // not 0 while the table refuses the record and it waits
 };
 
 Remembered &remembered()
@@ -77,6 +79,11 @@ int RememberedRecordId()
     return remembered().id;
 }
 
+bool RememberedRecordKept()
+{
+    return remembered().id != -1 || remembered().pendingSlot != 0;
+}
+
 void ForgetRememberedRecord()
 {
     remembered() = Remembered{};
@@ -87,21 +94,26 @@ void TConnection::WriteRecord(int reason, bool newRecord)
     ConnectionDatabase *db = Hooks().database;
     if (!Tariff || !db || IsPlaceholder())
         return;
-    const TConnectionRecord record = buildRecord(*this, reason, Clock::now());
+    TConnectionRecord record = buildRecord(*this, reason, Clock::now());
     Remembered &mine = remembered();
-    const bool ownsRemembered = mine.id != -1 && mine.entry == EntryName && mine.period == PeriodId;
-    if (!newRecord && ownsRemembered && db->locate(mine.id)) {
-        TConnectionRecord updated = record;
-        updated.id = mine.id;
-        if (!db->update(updated))
-            reportError(*db);
+    const bool ownsRemembered = mine.entry == EntryName && mine.period == PeriodId;
+    qint64 slot = 0;
+    if (!newRecord && ownsRemembered && mine.pendingSlot != 0)
+        slot = mine.pendingSlot; // its record waits to be written: this one takes its place
+    else if (!newRecord && ownsRemembered && mine.id != -1 && db->locate(mine.id))
+        record.id = mine.id;
+    // A new record; also an update whose record is gone or belongs to another period.
+    const RecordStore stored = db->store(record, slot);
+    if (stored.written()) {
+        mine = {stored.id, EntryName, PeriodId, 0};
         return;
     }
-    // A new record; also an update whose record is gone or belongs to another period.
-    const int id = db->insert(record);
-    if (id <= 0) {
+    if (stored.pendingSlot == 0) {
         reportError(*db);
         return;
     }
-    mine = {id, EntryName, PeriodId};
+    // Refused by the table but kept: said once, when it starts waiting.
+    if (slot == 0)
+        MsgWarning(RecordKeptText(EntryName, db->lastError()));
+    mine = {stored.id > 0 ? stored.id : -1, EntryName, PeriodId, stored.pendingSlot};
 }

@@ -13,14 +13,6 @@ std::string rangeSql(const std::string &what)
     return "SELECT " + what +
            " FROM \"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND \"Moment conectare\" < ?";
 }
-
-std::string updateSql()
-{
-    std::string sets;
-    for (std::size_t i = 1; i < kConnectionFields.size(); ++i)
-        sets += (sets.empty() ? "\"" : ", \"") + std::string(kConnectionFields[i].name) + "\" = ?";
-    return "UPDATE \"WirepennyDB\" SET " + sets + " WHERE \"ID\" = ?";
-}
 } // namespace
 
 void SetSharedDatabase(ConnectionDatabase *database)
@@ -64,11 +56,12 @@ void ConnectionDatabase::Impl::closeDb()
 ConnectionDatabase::ConnectionDatabase(const QString &file) : d(std::make_unique<Impl>())
 {
     d->file = file.isEmpty() ? Paths::databaseFile() : file;
+    d->pending = std::make_unique<PendingRecords>(d->file + QStringLiteral(".pending"));
 }
 
 ConnectionDatabase::~ConnectionDatabase()
 {
-    d->finishBackgroundCheck();
+    close();
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -77,6 +70,9 @@ void ConnectionDatabase::close()
 {
     d->finishBackgroundCheck();
     d->closeDb();
+    // Waiting records the file could not take when they came (a full disk) get another try.
+    if (!d->pending->saved())
+        d->pending->save();
 }
 
 bool ConnectionDatabase::isOpen() const
@@ -142,7 +138,7 @@ bool ConnectionDatabase::update(const TConnectionRecord &record)
         return false;
     try {
         SQLite::Transaction transaction(*d->db);
-        Prepared st = d->use(updateSql());
+        Prepared st = d->use(dbschema::updateSql());
         dbschema::bindRecord(*st, record, false);
         st->bind(kFieldCount, int32_t(record.id));
         const bool found = st->exec() > 0;
@@ -173,18 +169,12 @@ bool ConnectionDatabase::remove(int id)
 
 std::optional<TConnectionRecord> ConnectionDatabase::locate(int id) const
 {
-    if (!d->db)
-        return std::nullopt;
-    try {
-        Prepared st = d->use(std::string("SELECT ") + dbschema::columnList() +
-                             " FROM \"WirepennyDB\" WHERE \"ID\" = ?");
-        st->bind(1, int32_t(id));
-        if (st->executeStep())
-            return dbschema::readRecord(*st);
-    } catch (const std::exception &e) {
-        d->error = QString::fromUtf8(e.what());
+    // A row whose new content waits to be written reads as that content.
+    for (const PendingRecords::Entry &e : d->pending->entries()) {
+        if (id > 0 && e.record.id == id)
+            return e.record;
     }
-    return std::nullopt;
+    return d->storedRecord(id);
 }
 
 int ConnectionDatabase::idOfTimestamp(TDateTime timestamp) const
@@ -239,6 +229,22 @@ T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
         return T(0);
     }
 }
+
+// What the waiting records add to a period sum.
+template <typename T, typename Value>
+T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, Value value)
+{
+    T sum = 0;
+    if (d.pending->isEmpty())
+        return sum;
+    const TDateTime from = DayStartBound(fromDay);
+    const TDateTime to = DayEndBound(toDay);
+    for (const auto &[sign, r] : d.pendingChanges()) {
+        if (r.momentConectare >= from && r.momentConectare < to)
+            sum += sign * value(r);
+    }
+    return sum;
+}
 } // namespace
 
 // The columns' types turn numbers written as text into numbers when stored; other text sums
@@ -246,25 +252,29 @@ T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
 double ConnectionDatabase::SumCostMA(TDateTime fromDay, TDateTime toDay) const
 {
     static const std::string sql = rangeSql("total(\"CostMA\")");
-    return periodSum<double>(*d, sql, fromDay, toDay);
+    return periodSum<double>(*d, sql, fromDay, toDay) +
+           pendingSum<double>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return r.costMA; });
 }
 
 double ConnectionDatabase::SumDuration(TDateTime fromDay, TDateTime toDay) const
 {
     static const std::string sql = rangeSql("total(\"Durata\")");
-    return periodSum<double>(*d, sql, fromDay, toDay);
+    return periodSum<double>(*d, sql, fromDay, toDay) +
+           pendingSum<double>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return r.durata; });
 }
 
 qint64 ConnectionDatabase::SumTraffic(TDateTime fromDay, TDateTime toDay) const
 {
     static const std::string sql = rangeSql("sum(\"Trafic total\")");
-    return periodSum<qint64>(*d, sql, fromDay, toDay);
+    return periodSum<qint64>(*d, sql, fromDay, toDay) +
+           pendingSum<qint64>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return r.traficTotal; });
 }
 
 double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const
 {
     static const std::string sql = rangeSql("total(max(\"Durata\", 0))");
-    return periodSum<double>(*d, sql, fromDay, toDay);
+    return periodSum<double>(*d, sql, fromDay, toDay) +
+           pendingSum<double>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
 }
 
 QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter) const
@@ -316,6 +326,35 @@ void ConnectionDatabase::forEachRecord(
     }
 }
 
+namespace {
+// Adds the waiting records (and takes out the rows they replace) day by day.
+void addPendingDays(QList<DayRow> &rows, const QList<std::pair<int, TConnectionRecord>> &changes,
+                    TDateTime fromDay, TDateTime toDay)
+{
+    for (const auto &[sign, r] : changes) {
+        // The day whose bounds hold the moment (they sit half a millisecond before midnight).
+        const TDateTime day = dt::dateOf(r.momentConectare + dt::kMillisecond / 2);
+        if (day < dt::dateOf(fromDay) || day > dt::dateOf(toDay))
+            continue;
+        auto it = std::lower_bound(rows.begin(), rows.end(), day,
+                                   [](const DayRow &row, TDateTime d) { return row.day < d; });
+        if (it == rows.end() || it->day != day) {
+            DayRow fresh;
+            fresh.day = day;
+            it = rows.insert(it, fresh);
+        }
+        it->count += sign;
+        it->costMC += sign * r.costMC;
+        it->costMA += sign * r.costMA;
+        it->durata += sign * r.durata;
+        it->traficTotal += sign * double(r.traficTotal);
+        if (sign > 0 && r.id > 0 && (it->firstId == 0 || r.id < it->firstId))
+            it->firstId = r.id;
+    }
+    rows.removeIf([](const DayRow &row) { return row.count <= 0; });
+}
+} // namespace
+
 QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) const
 {
     QList<DayRow> out;
@@ -346,6 +385,8 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) 
     } catch (const std::exception &e) {
         d->error = QString::fromUtf8(e.what());
     }
+    if (!d->pending->isEmpty())
+        addPendingDays(out, d->pendingChanges(), fromDay, toDay);
     return out;
 }
 

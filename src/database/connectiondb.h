@@ -16,6 +16,13 @@ enum class DbOpenResult {
     Failed,   // the table stays closed; the program cannot go on
 };
 
+// Where a record handed to ConnectionDatabase::store() ended up.
+struct RecordStore {
+    int id = 0;             // its row in the table (for a waiting record: the row it will update)
+    qint64 pendingSlot = 0; // not 0 while it waits to be written
+    bool written() const { return id > 0 && pendingSlot == 0; }
+};
+
 // The list filter of the database window. Text conditions are case-insensitive prefixes.
 struct RecordFilter {
     QString user;
@@ -74,6 +81,17 @@ public:
     std::optional<TConnectionRecord> locate(int id) const;
     int idOfTimestamp(TDateTime timestamp) const; // the newest such record; 0 when none
     int count() const;
+
+    // The record writer's write: a new row (record.id 0) or the row record.id (a new row when
+    // that one is gone). Records that wait are written first. When the table refuses the write
+    // (full disk, read-only file, I/O error) the record is kept in `slot` (0: a new slot), in
+    // memory and in a file beside the table, and written by a later store() or the next open();
+    // lastError() tells why. Until then it counts in the period sums, the day totals and locate().
+    RecordStore store(const TConnectionRecord &record, qint64 slot = 0);
+    // Writes the waiting records now; returns how many still wait.
+    int writePending();
+    QList<TConnectionRecord> pendingRecords() const;
+    QString pendingFileName() const;
 
     // Period sums over the records whose "Moment conectare" lies from the start of fromDay to the
     // end of toDay; values that are not numbers count as 0.

@@ -4,6 +4,7 @@
 
 #include "database/connectiondb.h"
 #include "database/dbschema.h"
+#include "database/pendingrecords.h"
 
 #include <future>
 #include <map>
@@ -45,6 +46,10 @@ struct ConnectionDatabase::Impl {
         bool cancelled = false;
     };
     std::shared_ptr<CheckControl> checkControl;
+    // Records the table refused, waiting to be written.
+    std::unique_ptr<PendingRecords> pending;
+    // Slots written since the table was opened, with the rows they went to.
+    std::map<qint64, int> writtenSlots;
 
     // The prepared statement for `sql`, made once and reset for each use.
     SQLite::Statement &statement(const std::string &sql);
@@ -55,4 +60,15 @@ struct ConnectionDatabase::Impl {
     void finishBackgroundCheck(bool interrupt = true);
     QString repairMarker() const { return file + QStringLiteral(".needs-repair"); }
     void closeDb();
+
+    // Writes one record in its own transaction and returns its "ID"; throws what the engine
+    // throws. An "ID" > 0 updates that row, or inserts when it is gone. With `matchTimestamp`
+    // a record without "ID" that is already in the table (same "Timestamp" and "Conexiune":
+    // written just before the program was stopped) is updated instead of inserted again.
+    int writeNow(const TConnectionRecord &record, bool matchTimestamp);
+    // The row as the table holds it, without the waiting records.
+    std::optional<TConnectionRecord> storedRecord(int id);
+    // What the waiting records change in the table's figures: each waiting record counts +1,
+    // the row it will replace -1. Empty (and free) when nothing waits.
+    QList<std::pair<int, TConnectionRecord>> pendingChanges();
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <SQLiteCpp/Transaction.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -133,13 +134,58 @@ Salvage salvageInto(SQLite::Database &src, const QString &dest)
     return result;
 }
 
+// A file cut short (a copy or a disk that gave out halfway) still claims its old page count in
+// its header, and the engine then refuses the whole file. A copy whose header claims the pages
+// the file really holds lets the salvage read every page that survived. Returns false when the
+// file is not cut short or the copy cannot be made.
+bool correctedCopy(const QString &file, const QString &copy)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = in.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    qint64 pageSize = (qint64(uchar(header[16])) << 8) | uchar(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    const quint32 claimed = qFromBigEndian<quint32>(header.constData() + 28);
+    const qint64 pages = in.size() / pageSize;
+    if (pages < 1 || claimed <= pages)
+        return false;
+
+    removeWithCompanions(copy);
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    in.seek(0);
+    for (qint64 left = pages * pageSize; left > 0;) {
+        const QByteArray chunk = in.read(qMin<qint64>(left, 1 << 20));
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+        left -= chunk.size();
+    }
+    uchar count[4];
+    qToBigEndian<quint32>(quint32(pages), count);
+    // The list of free pages may lead past the end; its pages hold no records, so it is dropped.
+    const uchar noFreeList[8] = {};
+    if (!out.seek(28) || out.write(reinterpret_cast<const char *>(count), 4) != 4 ||
+        out.write(reinterpret_cast<const char *>(noFreeList), 8) != 8 || !out.flush())
+        return false;
+    out.close();
+    // Committed pages not yet moved into the file are in its journal.
+    if (QFileInfo::exists(file + QStringLiteral("-wal")))
+        QFile::copy(file + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+    return true;
+}
+
 enum class Verdict { Sound, Damaged, Unrepairable };
 
-} // namespace
-
-DbOpenResult ConnectionDatabase::open()
+DbOpenResult openTable(ConnectionDatabase::Impl &t)
 {
-    close();
+    ConnectionDatabase::Impl *d = &t;
     d->error.clear();
     d->keptAside.clear();
     const QString file = d->file;
@@ -169,6 +215,10 @@ DbOpenResult ConnectionDatabase::open()
         try {
             db = std::make_unique<SQLite::Database>(
                 dbschema::openFile(file, SQLite::OPEN_READWRITE));
+            // The engine falls back to reading when it may not write; every record of the
+            // session would then be refused.
+            if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
+                return fail(DbText("ID_DB_READ_ONLY").replace(QLatin1String("%s"), file));
             switch (dbschema::inspect(*db)) {
             case dbschema::Shape::Newer:
                 return fail(QStringLiteral("The database was written by a newer version of "
@@ -201,6 +251,20 @@ DbOpenResult ConnectionDatabase::open()
             }
         }
 
+        // A file cut short is read through a copy that claims only the pages it holds.
+        const QString corrected = file + QStringLiteral(".whole-pages");
+        if (verdict == Verdict::Unrepairable && !db && correctedCopy(file, corrected)) {
+            try {
+                db = std::make_unique<SQLite::Database>(
+                    dbschema::openFile(corrected, SQLite::OPEN_READWRITE));
+                if (dbschema::inspect(*db) == dbschema::Shape::Ours)
+                    verdict = Verdict::Damaged;
+            } catch (const SQLite::Exception &e) {
+                if (!dbschema::isDamage(e.getErrorCode()))
+                    throw;
+            }
+        }
+
         // Step 3: salvage into a fresh table.
         if (verdict == Verdict::Damaged) {
             const QString fresh = file + QStringLiteral(".salvage");
@@ -212,12 +276,14 @@ DbOpenResult ConnectionDatabase::open()
                     throw;
             }
             db.reset();
+            removeWithCompanions(corrected);
             QFile::remove(d->repairMarker());
             if (salvage.tableRead || salvage.saved > 0) {
                 d->keptAside = keepAside(file);
                 if (d->keptAside.isEmpty() || !QFile::rename(fresh, file))
                     return fail(QStringLiteral("Cannot replace %1").arg(file));
-                MsgWarning(DbText("ID_DB_REPAIRED_OK"));
+                MsgWarning(DbText("ID_DB_REPAIRED_OK") + QStringLiteral("\n\n") +
+                           RecordsSalvagedText(salvage.saved, d->keptAside));
                 d->db = std::make_unique<SQLite::Database>(
                     dbschema::openFile(file, SQLite::OPEN_READWRITE));
                 d->statements.clear();
@@ -230,6 +296,7 @@ DbOpenResult ConnectionDatabase::open()
         // Step 4: nothing to save: keep the file aside and start with an empty table.
         if (verdict == Verdict::Unrepairable) {
             db.reset();
+            removeWithCompanions(corrected);
             QFile::remove(d->repairMarker());
             MsgError(DbText("ID_DB_REPAIRED_FAILED"));
             d->keptAside = keepAside(file);
@@ -260,6 +327,25 @@ DbOpenResult ConnectionDatabase::open()
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
+}
+
+} // namespace
+
+DbOpenResult ConnectionDatabase::open()
+{
+    close();
+    if (!d->pending->load()) {
+        // Unreadable as ours: kept for a person to look at, never read again.
+        const QString name = d->pending->fileName();
+        QFile::rename(name, name + QStringLiteral(".damaged-") +
+                                QDateTime::currentDateTime().toString(
+                                    QStringLiteral("yyyyMMdd-hhmmss")));
+    }
+    const DbOpenResult result = openTable(*d);
+    // Records refused in an earlier session go in first.
+    if (result != DbOpenResult::Failed)
+        writePending();
+    return result;
 }
 
 void ConnectionDatabase::Impl::startBackgroundCheck()

@@ -203,6 +203,14 @@ std::string insertSql(bool withId)
     return "INSERT INTO \"WirepennyDB\" (" + names + ") VALUES (" + marks + ")";
 }
 
+std::string updateSql()
+{
+    std::string sets;
+    for (std::size_t i = 1; i < kConnectionFields.size(); ++i)
+        sets += (sets.empty() ? "\"" : ", \"") + std::string(kConnectionFields[i].name) + "\" = ?";
+    return "UPDATE \"WirepennyDB\" SET " + sets + " WHERE \"ID\" = ?";
+}
+
 void bindRecord(SQLite::Statement &st, const TConnectionRecord &r, bool withId)
 {
     int i = 1;

@@ -36,6 +36,8 @@ QString checkIntegrity(SQLite::Database &db, bool quick);
 const char *columnList();
 // INSERT of every column but "ID" (withId false) or of all 30.
 std::string insertSql(bool withId);
+// UPDATE of every column but "ID" of the row whose "ID" is the last parameter.
+std::string updateSql();
 // Binds the record's fields from parameter `first` on; "ID" only when withId.
 void bindRecord(SQLite::Statement &st, const TConnectionRecord &r, bool withId);
 // Reads the 30 columns of columnList() from column `first` on; null or unreadable gives 0/"".

@@ -22,6 +22,18 @@ const LangTable &table()
          "email to the author!\\n\\nThe execution cannot continue.",
          "Eroare la initializarea bazei de date:\\n%s\\n\\nIncercati sa reinstalati Wirepenny. "
          "Daca problema persista, scrieti autorului!\\n\\nExecutia nu poate continua."},
+        {"ID_DB_READ_ONLY",
+         "The database file %s cannot be written (it is read-only). Give yourself write "
+         "permission on it and start Wirepenny again.",
+         "Fisierul bazei de date %s nu poate fi scris (este doar pentru citire). Dati-va drept "
+         "de scriere asupra lui si porniti Wirepenny din nou."},
+        {"ID_DB_RECORDS_KEPT", "%d records were kept.\nThe damaged file was kept as %s.",
+         "Au fost pastrate %d inregistrari.\nFisierul deteriorat a fost pastrat ca %s."},
+        {"ID_RECORD_KEPT",
+         "The record of connection \"%s\" cannot be saved now:\n%s\n\nIt is kept and will "
+         "be written to the database later.",
+         "Inregistrarea conexiunii \"%s\" nu poate fi salvata acum:\n%s\n\nEste pastrata si "
+         "va fi scrisa in baza de date mai tarziu."},
         {"ID_BACKUP", "Wirepenny Back-up", "Copie de siguranta Wirepenny"},
         {"ID_BACKUP_OK", "Back-up succeded!", "Copia de siguranta a reusit!"},
         {"ID_BACKUP_FAILED", "Back-up failed!", "Copia de siguranta a esuat!"},
@@ -36,4 +48,22 @@ const LangTable &table()
 QString DbText(const char *id)
 {
     return table().text(id);
+}
+
+QString RecordKeptText(const QString &connection, const QString &reason)
+{
+    QString text = DbText("ID_RECORD_KEPT");
+    const qsizetype first = text.indexOf(QLatin1String("%s"));
+    text.replace(first, 2, connection);
+    const qsizetype second = text.indexOf(QLatin1String("%s"), first + connection.size());
+    if (second >= 0)
+        text.replace(second, 2, reason);
+    return text;
+}
+
+QString RecordsSalvagedText(int count, const QString &keptAside)
+{
+    QString text = DbText("ID_DB_RECORDS_KEPT");
+    text.replace(QLatin1String("%d"), QString::number(count));
+    return text.replace(QLatin1String("%s"), keptAside);
 }

@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +19,15 @@ const QString kRepairedOk = QStringLiteral("The database was corrupted so it has
 const QString kRepairFailed =
     QStringLiteral("The database is corrupted and it cannot be repaired!");
 const QString kDepleted = QStringLiteral("The database has been depleted!");
+
+// The repair warning, which also tells how many records were kept and where the damaged file is.
+bool isRepairedText(const QStringList &shown, int kept = -1)
+{
+    return shown.size() == 1 && shown[0].startsWith(kRepairedOk + QStringLiteral("\n\n")) &&
+           shown[0].contains(kept < 0 ? QStringLiteral(" records were kept.")
+                                      : QStringLiteral("\n%1 records were kept.").arg(kept)) &&
+           shown[0].contains(QStringLiteral("The damaged file was kept as "));
+}
 
 void fill(ConnectionDatabase &db, int n)
 {
@@ -112,9 +124,9 @@ TEST_F(DbDamageTest, DamagedTablePageIsSalvaged)
     ConnectionDatabase db(path());
     const DbOpenResult result = db.open();
     ASSERT_EQ(result, DbOpenResult::Repaired) << qPrintable(shownTexts().join(QLatin1Char('|')));
-    EXPECT_EQ(shownTexts(), QStringList{kRepairedOk});
-    EXPECT_EQ(MessageSeam::shown()[0].kind, MsgKind::Warning);
     const int saved = db.count();
+    EXPECT_TRUE(isRepairedText(shownTexts(), saved)) << qPrintable(shownTexts().join(QLatin1Char('|')));
+    EXPECT_EQ(MessageSeam::shown()[0].kind, MsgKind::Warning);
     EXPECT_GT(saved, 2800);
     EXPECT_LT(saved, 3000);
     // What came back is intact and in order, and new records continue after the old numbers.
@@ -166,7 +178,7 @@ TEST_F(DbDamageTest, OverwrittenBytesEndInARepairOutcome)
         ASSERT_TRUE(db.isOpen());
         if (result == DbOpenResult::Repaired) {
             ++repaired;
-            EXPECT_EQ(shownTexts(), QStringList{kRepairedOk});
+            EXPECT_TRUE(isRepairedText(shownTexts(), db.count()));
         } else if (result == DbOpenResult::Depleted) {
             ++depleted;
             EXPECT_EQ(shownTexts(), (QStringList{kRepairFailed, kDepleted}));
@@ -195,9 +207,128 @@ TEST_F(DbDamageTest, DamageFoundInTheBackgroundIsRepairedAtNextOpen)
     marker.close();
     ConnectionDatabase db(path());
     EXPECT_EQ(db.open(), DbOpenResult::Repaired);
-    EXPECT_EQ(shownTexts(), QStringList{kRepairedOk});
+    EXPECT_TRUE(isRepairedText(shownTexts(), 200));
     EXPECT_EQ(db.count(), 200);
     EXPECT_FALSE(QFileInfo::exists(marker.fileName()));
+}
+
+// Cut to half its length, the table keeps the records of the pages that survived.
+TEST_F(DbDamageTest, TableCutToHalfKeepsTheRecordsOfItsSurvivingPages)
+{
+    {
+        auto db = openDb();
+        fill(*db, 3000);
+    }
+    const qint64 half = QFileInfo(path()).size() / 2;
+    ASSERT_TRUE(QFile::resize(path(), half));
+    QFile cut(path());
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    const QByteArray cutBytes = cut.readAll();
+    cut.close();
+
+    ConnectionDatabase db(path());
+    ASSERT_EQ(db.open(), DbOpenResult::Repaired) << qPrintable(shownTexts().join(QLatin1Char('|')));
+    const int kept = db.count();
+    EXPECT_GT(kept, 3000 * 30 / 100);
+    EXPECT_LT(kept, 3000 * 60 / 100);
+    EXPECT_TRUE(isRepairedText(shownTexts(), kept)) << qPrintable(shownTexts().join(QLatin1Char('|')));
+    for (const TConnectionRecord &r : db.records({}))
+        ASSERT_DOUBLE_EQ(r.costMA, r.id - 1);
+    EXPECT_EQ(db.insert(MakeRecord(46000)), 3001);
+
+    // The damaged file lies aside as it was; no working copy is left behind.
+    ASSERT_EQ(damagedCopies(QFileInfo(path()).absolutePath()).size(), 1);
+    QFile aside(db.keptAsideFile());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), cutBytes);
+    EXPECT_TRUE(shownTexts()[0].contains(db.keptAsideFile()));
+    const QStringList left = QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files);
+    for (const QString &name : left)
+        EXPECT_FALSE(name.contains(QStringLiteral("whole-pages"))) << qPrintable(name);
+}
+
+// Runs `work` where file modes bind: in this process for an ordinary user; as root (who may
+// write anything) in a child process that became the user "nobody". Returns what work returns.
+QByteArray unprivileged(const std::function<QByteArray()> &work)
+{
+    if (::geteuid() != 0)
+        return work();
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QByteArray answer = "could not become nobody";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+            answer = work();
+        const char *p = answer.constData();
+        for (qsizetype left = answer.size(); left > 0;) {
+            const ssize_t n = ::write(channel[1], p, size_t(left));
+            if (n <= 0)
+                break;
+            p += n;
+            left -= n;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return answer;
+}
+
+TEST_F(DbDamageTest, ReadOnlyTableIsAnOpenFailureWithItsReason)
+{
+    {
+        auto db = openDb();
+        fill(*db, 3);
+    }
+    const QString folder = QFileInfo(path()).absolutePath();
+    QFile before(path());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    // Only the table is read-only: its folder stays writable for the user.
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod(path().toLocal8Bit().constData(), 0444), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.toLocal8Bit().constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(path().toLocal8Bit().constData(), 65534, 65534), 0);
+    }
+
+    const QByteArray answer = unprivileged([this] {
+        MessageSeam::clear();
+        ConnectionDatabase db(path());
+        const DbOpenResult result = db.open();
+        QByteArray out = QByteArray::number(int(result)) + '\n' + (db.isOpen() ? "open" : "closed");
+        for (const auto &m : MessageSeam::shown())
+            out += '\n' + QByteArray::number(int(m.kind)) + ' ' + m.text.toUtf8();
+        return out;
+    });
+    const QStringList lines = QString::fromUtf8(answer).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3) << answer.constData();
+    EXPECT_EQ(lines[0].toInt(), int(DbOpenResult::Failed));
+    EXPECT_EQ(lines[1], QStringLiteral("closed"));
+    // One error box, the start-up failure, naming the file and why.
+    const QString shown = lines.mid(2).join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.startsWith(QString::number(int(MsgKind::Error)) +
+                                 QStringLiteral(" Error on DB initialization:\n")))
+        << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(path())) << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QStringLiteral("read-only"))) << qPrintable(shown);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("The execution cannot continue.")));
+    EXPECT_EQ(shown.count(QStringLiteral("Error on DB initialization")), 1);
+
+    // Nothing was moved or changed.
+    EXPECT_TRUE(damagedCopies(folder).isEmpty());
+    QFile after(path());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 TEST_F(DbDamageTest, FolderThatCannotBeCreatedFailsWithTheEngineMessage)
