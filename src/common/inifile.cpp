@@ -57,6 +57,27 @@ bool isValidUtf8(const QByteArray &bytes)
 }
 } // namespace
 
+namespace {
+bool needsQuotes(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    if (blank(value.front()) || blank(value.back()))
+        return true;
+    return value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+           value.endsWith(QLatin1Char('"'));
+}
+
+QString unquoted(const char *stored)
+{
+    QString v = QString::fromUtf8(stored);
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+} // namespace
+
 IniFile::IniFile(const QString &path) : m_path(path), d(std::make_unique<Data>())
 {
     d->ini.SetSpaces(false);
@@ -113,7 +134,7 @@ QStringList IniFile::keys(const QString &section) const
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const char *v = d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr);
-    return v ? QString::fromUtf8(v) : def;
+    return v ? unquoted(v) : def;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
@@ -141,39 +162,102 @@ double IniFile::readReal(const QString &section, const QString &key, double def)
     return parseReal(readString(section, key), &v) ? v : def;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    d->ini.SetValue(utf8(section).c_str(), utf8(key).c_str(), utf8(value).c_str());
+    if (!validName(section, true) || !validName(key) || !validValue(value))
+        return false;
+    const QString stored = needsQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+    if (d->ini.SetValue(utf8(section).c_str(), utf8(key).c_str(), utf8(stored).c_str()) < 0)
+        return false;
+    m_changed = true;
+    return true;
 }
 
-void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)
+bool IniFile::writeInteger(const QString &section, const QString &key, qint64 value)
 {
-    writeString(section, key, QString::number(value));
+    return writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString &section, const QString &key, bool value)
+bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::writeReal(const QString &section, const QString &key, double value)
+bool IniFile::writeReal(const QString &section, const QString &key, double value)
 {
-    writeString(section, key, formatReal(value));
+    return writeString(section, key, formatReal(value));
+}
+
+QString IniFile::readNamed(const QString &section, const QString &name, const QString &def) const
+{
+    const QString key = IniKeyFromName(name);
+    if (hasKey(section, key))
+        return readString(section, key, def);
+    if (key != name) {
+        // Written before names were encoded: the key is the name as it was.
+        for (const QString &k : keys(section)) {
+            if (k == name)
+                return readString(section, k, def);
+        }
+    }
+    return def;
+}
+
+bool IniFile::writeNamed(const QString &section, const QString &name, const QString &value)
+{
+    return writeString(section, IniKeyFromName(name), value);
 }
 
 void IniFile::eraseSection(const QString &section)
 {
-    d->ini.Delete(utf8(section).c_str(), nullptr);
+    if (d->ini.Delete(utf8(section).c_str(), nullptr))
+        m_changed = true;
 }
 
 void IniFile::eraseKey(const QString &section, const QString &key)
 {
-    d->ini.Delete(utf8(section).c_str(), utf8(key).c_str());
+    if (d->ini.Delete(utf8(section).c_str(), utf8(key).c_str()))
+        m_changed = true;
 }
 
 void IniFile::clear()
 {
     d->ini.Reset();
+    m_changed = true;
+}
+
+bool IniFile::validName(const QString &name, bool section)
+{
+    if (name.isEmpty())
+        return section; // the keys before the first section header
+    if (!name.isValidUtf16())
+        return false;
+    const QChar first = name.front();
+    const QChar last = name.back();
+    if (first.isSpace() || last.isSpace() || first == QChar(0xFEFF))
+        return false;
+    // A key line starting so is a comment or a section; in a section header only "]" ends early.
+    if (!section &&
+        (first == QLatin1Char('#') || first == QLatin1Char(';') || first == QLatin1Char('[')))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+            return false;
+        if (section ? c == QLatin1Char(']') : c == QLatin1Char('='))
+            return false;
+    }
+    return true;
+}
+
+bool IniFile::validValue(const QString &value)
+{
+    if (!value.isValidUtf16())
+        return false;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+            return false;
+    }
+    return true;
 }
 
 QByteArray IniFile::toUtf8() const
@@ -186,6 +270,8 @@ QByteArray IniFile::toUtf8() const
 bool IniFile::save() const
 {
     const QFileInfo info(m_path);
+    if (!m_changed && m_readable && info.exists())
+        return true;
     if (!QDir().mkpath(info.absolutePath()))
         return false;
     QSaveFile file(m_path);
@@ -259,6 +345,100 @@ QString IniFile::fromWindows1250(const QByteArray &bytes)
             out.append(QChar(u));
         else
             out.append(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
+QString IniKeyFromName(const QString &name)
+{
+    QString key;
+    key.reserve(name.size() + 8);
+    const auto escape = [&key](char16_t u) {
+        key += QLatin1Char('%');
+        key += QString::number(u, 16).rightJustified(2, QLatin1Char('0'));
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        const bool edge = i == 0 || i == name.size() - 1;
+        if (u >= 'A' && u <= 'Z') {
+            key += QLatin1Char('^');
+            key += QChar(char16_t(u - 'A' + 'a'));
+        } else if (u < 0x20 || u == 0x7F || u == '^' || u == '%' || u == '=' || u == '[' ||
+                   u == ']' || u == ';' || u == '#' || (edge && u == ' ')) {
+            escape(u);
+        } else {
+            key += QChar(u);
+        }
+    }
+    return key;
+}
+
+namespace {
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+} // namespace
+
+QString NameFromIniKey(const QString &key)
+{
+    QString name;
+    name.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (c == QLatin1Char('^') && i + 1 < key.size()) {
+            name += key.at(++i).toUpper();
+        } else if (c == QLatin1Char('%') && i + 2 < key.size() && isHexDigit(key.at(i + 1)) &&
+                   isHexDigit(key.at(i + 2))) {
+            name += QChar(char16_t(key.mid(i + 1, 2).toUInt(nullptr, 16)));
+            i += 2;
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
+QString EscapeLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString UnescapeLines(const QString &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == line.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = line.at(i + 1);
+        if (next == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (next == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (next == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        else {
+            out += c; // not one of ours: kept as it stands
+            continue;
+        }
+        ++i;
     }
     return out;
 }

@@ -10,6 +10,11 @@
 // the rest of the file and its order, reals use "." whatever the locale, booleans are "1"/"0".
 // Files are written in UTF-8 through a temporary file and a rename; a file that is not valid
 // UTF-8 is read as Windows-1250 (plan files made on Windows).
+//
+// Writes refuse what would not read back as written: a value holding CR, LF or NUL (it would
+// inject keys and sections), and a section or key name that the format reads differently. A
+// value with surrounding blanks, or one that is itself wrapped in double quotes, is stored in
+// quotes; one pair of surrounding quotes is removed on reading, as the Windows readers do.
 class IniFile {
 public:
     explicit IniFile(const QString &path);
@@ -32,17 +37,25 @@ public:
     bool readBool(const QString &section, const QString &key, bool def = false) const;
     double readReal(const QString &section, const QString &key, double def = 0.0) const;
 
-    void writeString(const QString &section, const QString &key, const QString &value);
-    void writeInteger(const QString &section, const QString &key, qint64 value);
-    void writeBool(const QString &section, const QString &key, bool value);
-    void writeReal(const QString &section, const QString &key, double value);
+    // False, and nothing written, when the name or the value is refused (see above).
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, qint64 value);
+    bool writeBool(const QString &section, const QString &key, bool value);
+    bool writeReal(const QString &section, const QString &key, double value);
+
+    // Keys made from outside names (connection names, plan names): the name goes through
+    // `IniKeyFromName`, so names with INI syntax or differing only in letter case each keep
+    // their own value. A file written before the encoding still reads: a name whose encoded key
+    // is missing finds a key spelled exactly like the name.
+    QString readNamed(const QString &section, const QString &name, const QString &def = {}) const;
+    bool writeNamed(const QString &section, const QString &name, const QString &value);
 
     void eraseSection(const QString &section);
     void eraseKey(const QString &section, const QString &key);
     void clear();
 
     // Writes the whole file atomically. Creates the folder when needed. False on failure, and
-    // then the old file is untouched.
+    // then the old file is untouched. Nothing changed since reading: the file is left as it is.
     bool save() const;
     QByteArray toUtf8() const;
 
@@ -55,9 +68,30 @@ public:
     // Windows-1250 bytes to text; used for files that are not valid UTF-8.
     static QString fromWindows1250(const QByteArray &bytes);
 
+    // A section or key name reads back as written: no line break or NUL, no surrounding blanks;
+    // a key is not empty, holds no "=" and does not start with "#", ";" or "["; a section name
+    // holds no "]".
+    static bool validName(const QString &name, bool section = false);
+    // A value reads back as written: no CR, LF or NUL, and valid text.
+    static bool validValue(const QString &value);
+
 private:
     struct Data;
     QString m_path;
     bool m_readable = true;
+    bool m_changed = false;
     std::unique_ptr<Data> d;
 };
+
+// The key for an outside name: ASCII capitals become "^" and the small letter, INI syntax
+// characters, control characters, "^", "%" and blanks at either end become "%" and two small hex
+// digits. Keys hold no capitals, so names differing only in case stay apart in a file whose keys
+// compare ignoring case. `NameFromIniKey` reverses it.
+QString IniKeyFromName(const QString &name);
+QString NameFromIniKey(const QString &key);
+
+// One line for a text of several lines (reminder messages): a backslash is doubled, a line feed
+// becomes a backslash and "n", a carriage return a backslash and "r". `UnescapeLines` reverses
+// it; a backslash before any other character stays as it is.
+QString EscapeLines(const QString &text);
+QString UnescapeLines(const QString &line);

@@ -65,7 +65,7 @@ QString AssignedPlanOf(const QString &entryName)
 {
     if (entryName.isEmpty())
         return {};
-    return IniFile(ConnectionAssignmentsPath()).readString(kSection, entryName);
+    return IniFile(ConnectionAssignmentsPath()).readNamed(kSection, entryName);
 }
 
 TConnections::TConnections() = default;
@@ -147,7 +147,7 @@ void TConnections::SaveAssignments() const
 {
     IniFile ini(ConnectionAssignmentsPath());
     for (const auto &c : m_items)
-        ini.writeString(kSection, c->EntryName, c->Tariff ? c->Tariff->PlanName() : QString());
+        ini.writeNamed(kSection, c->EntryName, c->Tariff ? c->Tariff->PlanName() : QString());
     ini.save();
 }
 

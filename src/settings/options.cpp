@@ -282,18 +282,26 @@ void TOptions::readItem(const IniFile &ini, TOption &item, QString (*textFilter)
     }
 }
 
-void TOptions::writeItem(IniFile &ini, const TOption &item, QString (*textFilter)(const QString &))
+bool TOptions::writeItem(IniFile &ini, const TOption &item, QString (*textFilter)(const QString &))
 {
     const quint16 code = item.typeCode;
     if (OptType::isInteger(code))
-        ini.writeInteger(item.section, item.name, item.value.toInt64());
-    else if (OptType::isReal(code))
-        ini.writeReal(item.section, item.name, item.value.toReal());
-    else if (code == OptType::Boolean)
-        ini.writeBool(item.section, item.name, item.value.toBool());
-    else if (code == OptType::Text)
-        ini.writeString(item.section, item.name,
-                        textFilter ? textFilter(item.value.toString()) : item.value.toString());
+        return ini.writeInteger(item.section, item.name, item.value.toInt64());
+    if (OptType::isReal(code))
+        return ini.writeReal(item.section, item.name, item.value.toReal());
+    if (code == OptType::Boolean)
+        return ini.writeBool(item.section, item.name, item.value.toBool());
+    if (code == OptType::Text)
+        return ini.writeString(item.section, item.name,
+                               textFilter ? textFilter(item.value.toString())
+                                          : item.value.toString());
+    return true;
+}
+
+void TOptions::noteRefused(const TOption &item) const
+{
+    m_refused.append(item.name);
+    qWarning("Option %s not saved: its value holds a line break", qUtf8Printable(item.name));
 }
 
 void TOptions::Load(const QString &fileName)
@@ -309,13 +317,16 @@ void TOptions::Load(const QString &fileName)
 
 bool TOptions::Save(const QString &fileName) const
 {
+    clearRefused();
     try {
         IniFile ini(fileName);
         if (!ini.readable())
             return false; // writing now would drop what the file holds besides our keys
-        for (const auto &item : m_items)
-            writeItem(ini, *item, nullptr);
-        return ini.save();
+        for (const auto &item : m_items) {
+            if (!writeItem(ini, *item, nullptr))
+                noteRefused(*item);
+        }
+        return ini.save() && RefusedOptions().isEmpty();
     } catch (...) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "common/datetime.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -116,8 +117,13 @@ public:
 
     // A missing file reads as empty; anything going wrong resets the values.
     virtual void Load(const QString &fileName);
-    // True when the file was written; a failed save leaves the old file untouched.
+    // True when the file was written with every option. A failed save leaves the old file
+    // untouched. An option whose value the file refuses (a text with a line break) keeps its
+    // stored value while the others are written; the save then answers false and
+    // `RefusedOptions` names it.
     virtual bool Save(const QString &fileName) const;
+    // The options the last save refused, by name.
+    const QStringList &RefusedOptions() const { return m_refused; }
 
     void ResetAll();
     void ResetToDefaults();
@@ -129,8 +135,14 @@ protected:
     // Reads / writes one option by its type code; texts pass through `textFilter` (the
     // scrambler for the secure file).
     static void readItem(const IniFile &ini, TOption &item, QString (*textFilter)(const QString &));
-    static void writeItem(IniFile &ini, const TOption &item,
+    // False when the file refused the value; then `noteRefused` names it.
+    static bool writeItem(IniFile &ini, const TOption &item,
                           QString (*textFilter)(const QString &));
+    void clearRefused() const { m_refused.clear(); }
+    void noteRefused(const TOption &item) const;
 
     std::vector<std::unique_ptr<TOption>> m_items;
+
+private:
+    mutable QStringList m_refused;
 };

@@ -115,18 +115,21 @@ void TOptionsOptions::Load(const QString &fileName)
 
 bool TOptionsOptions::Save(const QString &fileName) const
 {
+    clearRefused();
     try {
         IniFile ini(fileName);
         if (!ini.readable())
             return false; // writing now would drop what the file holds besides our keys
         for (int i = 0; i < Count(); ++i) {
             const TSettingsOption *item = Item(i);
-            if (!item->secure)
-                writeItem(ini, *item, nullptr);
-            else
+            if (!item->secure) {
+                if (!writeItem(ini, *item, nullptr))
+                    noteRefused(*item);
+            } else {
                 ini.eraseKey(item->section, item->name); // never leave a secret here
+            }
         }
-        return ini.save();
+        return ini.save() && RefusedOptions().isEmpty();
     } catch (...) {
         return false;
     }
@@ -148,16 +151,17 @@ void TOptionsOptions::LoadSecure(const QString &fileName)
 
 bool TOptionsOptions::SaveSecure(const QString &fileName) const
 {
+    clearRefused();
     try {
         IniFile ini(fileName);
         if (!ini.readable())
             return false; // writing now would drop what the file holds besides our keys
         for (int i = 0; i < Count(); ++i) {
             const TSettingsOption *item = Item(i);
-            if (item->secure)
-                writeItem(ini, *item, &ScrambleText);
+            if (item->secure && !writeItem(ini, *item, &ScrambleText))
+                noteRefused(*item);
         }
-        return ini.save();
+        return ini.save() && RefusedOptions().isEmpty();
     } catch (...) {
         return false;
     }

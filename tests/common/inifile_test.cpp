@@ -120,3 +120,186 @@ TEST(IniFile, FailedSaveLeavesOldFile)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_EQ(IniFile(path).readInteger(QStringLiteral("a"), QStringLiteral("b")), 1);
 }
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct WriteCase {
+    const char *what;
+    QString section;
+    QString key;
+    QString value;
+    bool accepted;
+};
+} // namespace
+
+// Every write either reads back exactly or is refused, and a refused write leaves the file as
+// it was, byte for byte (here a hand-written file with a comment and blanks around "=").
+TEST(IniFile, EveryWriteRoundTripsOrIsRefused)
+{
+    const QString s = QStringLiteral("Sectiune");
+    const QString k = QStringLiteral("Cheie");
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString lone = QStringLiteral("a") + QChar(char16_t(0xD800));
+    const std::vector<WriteCase> cases = {
+        {"plain value", s, k, QStringLiteral("value"), true},
+        {"empty value", s, k, QString(), true},
+        {"injected section", s, k, QStringLiteral("a\r\n[Item1]\nActiv=1"), false},
+        {"CR in value", s, k, QStringLiteral("a\rb"), false},
+        {"LF in value", s, k, QStringLiteral("a\nb"), false},
+        {"NUL in value", s, k, nul, false},
+        {"broken UTF-16 in value", s, k, lone, false},
+        {"# value", s, k, QStringLiteral("#not a comment"), true},
+        {"; value", s, k, QStringLiteral(";not a comment"), true},
+        {"= in value", s, k, QStringLiteral("a=b=c"), true},
+        {"[ ] in value", s, k, QStringLiteral("[Item1]"), true},
+        {"leading blank", s, k, QStringLiteral("  lead"), true},
+        {"trailing blank", s, k, QStringLiteral("trail "), true},
+        {"tab at both ends", s, k, QStringLiteral("\tboth\t"), true},
+        {"only blanks", s, k, QStringLiteral("   "), true},
+        {"quoted value", s, k, QStringLiteral("\"quoted\""), true},
+        {"one quote", s, k, QStringLiteral("\""), true},
+        {"two quotes", s, k, QStringLiteral("\"\""), true},
+        {"multi-line tag", s, k, QStringLiteral("<<<END"), true},
+        {"non-ASCII value", s, k, QStringLiteral("Ţară ăîșț — € 😀"), true},
+        {"non-ASCII key", s, QStringLiteral("Număr"), QStringLiteral("1"), true},
+        {"blank inside key", s, QStringLiteral("Moneda afisare"), QStringLiteral("1"), true},
+        {"# key", s, QStringLiteral("#k"), QStringLiteral("1"), false},
+        {"; key", s, QStringLiteral(";k"), QStringLiteral("1"), false},
+        {"= in key", s, QStringLiteral("a=b"), QStringLiteral("1"), false},
+        {"[ key", s, QStringLiteral("[k"), QStringLiteral("1"), false},
+        {"] in key", s, QStringLiteral("k]"), QStringLiteral("1"), true},
+        {"[ inside key", s, QStringLiteral("k[0]"), QStringLiteral("1"), true},
+        {"leading blank key", s, QStringLiteral(" k"), QStringLiteral("1"), false},
+        {"trailing blank key", s, QStringLiteral("k\t"), QStringLiteral("1"), false},
+        {"LF in key", s, QStringLiteral("k\nx"), QStringLiteral("1"), false},
+        {"CR in key", s, QStringLiteral("k\rx"), QStringLiteral("1"), false},
+        {"NUL in key", s, nul, QStringLiteral("1"), false},
+        {"empty key", s, QString(), QStringLiteral("1"), false},
+        {"non-ASCII section", QStringLiteral("Secţiune"), k, QStringLiteral("1"), true},
+        {"] in section", QStringLiteral("a]b"), k, QStringLiteral("1"), false},
+        {"[ in section", QStringLiteral("[a[b"), k, QStringLiteral("1"), true},
+        {"# section", QStringLiteral("#s"), k, QStringLiteral("1"), true},
+        {"; section", QStringLiteral(";s"), k, QStringLiteral("1"), true},
+        {"= in section", QStringLiteral("A=B"), k, QStringLiteral("1"), true},
+        {"blank-edged section", QStringLiteral("s "), k, QStringLiteral("1"), false},
+        {"LF in section", QStringLiteral("s\n[t"), k, QStringLiteral("1"), false},
+    };
+    QTemporaryDir dir;
+    const QByteArray original = "; kept by hand\n[Sectiune]\nAlta = 1\nCheie=old\n";
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(dir, original);
+        {
+            IniFile ini(path);
+            EXPECT_EQ(ini.writeString(c.section, c.key, c.value), c.accepted);
+            ASSERT_TRUE(ini.save());
+        }
+        if (!c.accepted) {
+            EXPECT_EQ(fileBytes(path), original);
+            continue;
+        }
+        const IniFile back(path);
+        EXPECT_EQ(back.readString(c.section, c.key, QStringLiteral("(missing)")), c.value);
+        EXPECT_TRUE(back.keys(c.section).contains(c.key));
+        EXPECT_EQ(back.readString(QStringLiteral("Sectiune"), QStringLiteral("Alta")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(back.sections().size(), c.section == s ? 1 : 2);
+    }
+}
+
+TEST(IniFile, TypedWritesReportARefusedName)
+{
+    IniFile ini(QString{});
+    EXPECT_FALSE(ini.writeInteger(QStringLiteral("s"), QStringLiteral("a=b"), 1));
+    EXPECT_FALSE(ini.writeBool(QStringLiteral("s]"), QStringLiteral("k"), true));
+    EXPECT_FALSE(ini.writeReal(QStringLiteral("s"), QStringLiteral("#k"), 1.5));
+    EXPECT_TRUE(ini.writeReal(QStringLiteral("s"), QStringLiteral("k"), 1.5));
+    EXPECT_EQ(ini.toUtf8(), QByteArray("[s]\nk=1.5\n"));
+}
+
+// Outside names as keys: INI syntax and letter case survive, every key is a valid name, and
+// no two names share a key even though keys compare ignoring case.
+TEST(IniFile, NamesKeepTheirOwnKeys)
+{
+    const QStringList names = {
+        QStringLiteral("#Home"), QStringLiteral("A=B"),     QStringLiteral("ISP"),
+        QStringLiteral("isp"),   QStringLiteral("Isp"),     QStringLiteral(";x"),
+        QStringLiteral("[x]"),   QStringLiteral(" pad "),   QStringLiteral("50% ^ 2"),
+        QStringLiteral("%5e"),   QStringLiteral("^a"),      QStringLiteral("Ţară ă"),
+        QStringLiteral("a\tb"),  QStringLiteral("Demo ISP")};
+    QStringList folded;
+    for (const QString &n : names) {
+        SCOPED_TRACE(n.toStdString());
+        const QString key = IniKeyFromName(n);
+        EXPECT_TRUE(IniFile::validName(key)) << key.toStdString();
+        EXPECT_EQ(NameFromIniKey(key), n);
+        folded << key.toLower();
+    }
+    folded.removeDuplicates();
+    EXPECT_EQ(folded.size(), names.size());
+    EXPECT_EQ(IniKeyFromName(QStringLiteral("plain name")), QStringLiteral("plain name"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("n.ini"));
+    {
+        IniFile ini(path);
+        for (int i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(ini.writeNamed(QStringLiteral("Conexiuni"), names[i], QString::number(i)));
+        ASSERT_TRUE(ini.save());
+    }
+    const IniFile back(path);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(back.readNamed(QStringLiteral("Conexiuni"), names[i]), QString::number(i));
+}
+
+TEST(IniFile, NamesWrittenBeforeTheEncodingStillRead)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "[Conexiuni]\nDemo ISP=Plan A\nhome=Plan B\n");
+    IniFile ini(path);
+    const QString s = QStringLiteral("Conexiuni");
+    EXPECT_EQ(ini.readNamed(s, QStringLiteral("Demo ISP")), QStringLiteral("Plan A"));
+    EXPECT_EQ(ini.readNamed(s, QStringLiteral("home")), QStringLiteral("Plan B"));
+    // A capital letter makes the key differ, and then only the exact spelling finds an old key.
+    EXPECT_EQ(ini.readNamed(s, QStringLiteral("DEMO ISP"), QStringLiteral("-")),
+              QStringLiteral("-"));
+    EXPECT_EQ(ini.readNamed(s, QStringLiteral("Home"), QStringLiteral("-")), QStringLiteral("-"));
+    // A new write wins over the old key.
+    ASSERT_TRUE(ini.writeNamed(s, QStringLiteral("Demo ISP"), QStringLiteral("Plan C")));
+    EXPECT_EQ(ini.readNamed(s, QStringLiteral("Demo ISP")), QStringLiteral("Plan C"));
+}
+
+TEST(IniFile, UnchangedFileIsNotRewritten)
+{
+    QTemporaryDir dir;
+    const QByteArray text = "; by hand\n[a]\nb = 1\n";
+    const QString path = writeFile(dir, text);
+    IniFile ini(path);
+    ini.eraseKey(QStringLiteral("a"), QStringLiteral("none"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(fileBytes(path), text);
+}
+
+TEST(IniFile, TextsOfSeveralLinesTravelOnOneLine)
+{
+    const QStringList texts = {QStringLiteral("one\ntwo"),
+                               QStringLiteral("C:\\temp\\new\n"),
+                               QStringLiteral("\r\n\\n literally"),
+                               QStringLiteral("\\"),
+                               QString(),
+                               QStringLiteral("ţ\n")};
+    for (const QString &t : texts) {
+        const QString line = EscapeLines(t);
+        EXPECT_TRUE(IniFile::validValue(line)) << line.toStdString();
+        EXPECT_EQ(UnescapeLines(line), t) << line.toStdString();
+    }
+    EXPECT_EQ(EscapeLines(QStringLiteral("a\nb\\c")), QStringLiteral("a\\nb\\\\c"));
+    // A backslash that is not one of the escapes stays, as texts written before had them.
+    EXPECT_EQ(UnescapeLines(QStringLiteral("C:\\temp\\x")), QStringLiteral("C:\\temp\\x"));
+    EXPECT_EQ(UnescapeLines(QStringLiteral("end\\")), QStringLiteral("end\\"));
+}

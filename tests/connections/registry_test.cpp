@@ -194,4 +194,48 @@ TEST_F(Registry, DesktopShortcutStartsTheProgramWithTheIndex)
         EXPECT_FALSE(HasDesktopShortcut(list->Items(i)));
 }
 
+// A phone book holding the names the test gives, in that order.
+class NamedBook : public SimulatedDialupService {
+public:
+    using SimulatedDialupService::SimulatedDialupService;
+    QStringList names;
+    QStringList entries() override { return names; }
+};
+
+// Entry names with INI syntax or differing only in letter case each keep their own plan across
+// a restart, and a "WPCon.dat" written before names were encoded still reads.
+TEST_F(Registry, EveryNameKeepsItsOwnPlanAcrossARestart)
+{
+    ASSERT_TRUE(QFile::copy(PlanFilePath(QStringLiteral("Default")),
+                            PlanFilePath(QStringLiteral("Fourth"))));
+    NamedBook book(dir.filePath(QStringLiteral("named.dat")));
+    book.names = {QStringLiteral("#Home"), QStringLiteral("A=B"), QStringLiteral("ISP"),
+                  QStringLiteral("isp"), kDemo};
+    Hooks().service = &book;
+    const QStringList plans = {QStringLiteral("Demo-Hours"), QStringLiteral("Demo-Traffic"),
+                               QStringLiteral("Fourth"), QStringLiteral("Default")};
+    list->Reload();
+    ASSERT_EQ(list->Count(), 5);
+    // Written the old way by the fixture: the key is the name itself.
+    EXPECT_EQ(conn(kDemo).Tariff->PlanName(), QStringLiteral("Default"));
+    for (int i = 0; i < plans.size(); ++i)
+        list->Items(i).Tariff->AssignPlan(plans[i]);
+    list->SaveAssignments();
+
+    // The next start.
+    list = std::make_unique<TConnections>();
+    SetConnectionList(list.get());
+    list->Reload();
+    for (int i = 0; i < plans.size(); ++i) {
+        EXPECT_EQ(list->Items(i).Tariff->PlanName(), plans[i]) << i;
+        EXPECT_TRUE(list->Items(i).Tariff->Loaded()) << i;
+        EXPECT_EQ(AssignedPlanOf(book.names[i]), plans[i]) << i;
+    }
+    EXPECT_EQ(conn(kDemo).Tariff->PlanName(), QStringLiteral("Default"));
+    // No name turned into a comment, a section or a stray key.
+    const IniFile file(ConnectionAssignmentsPath());
+    EXPECT_EQ(file.sections(), QStringList{QStringLiteral("Conexiuni")});
+    Hooks().service = sim.get();
+}
+
 } // namespace

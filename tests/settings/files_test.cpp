@@ -129,6 +129,29 @@ TEST_F(SettingsFileEdges, UnreadableFileFallsBackAndAFailedSaveReportsFalse)
         QStringLiteral("60"));
 }
 
+// A text with a line break would inject keys and sections: the save refuses that one option,
+// names it, keeps its stored value and writes the others.
+TEST_F(SettingsFileEdges, ATextWithALineBreakIsRefusedByName)
+{
+    writeFile(settingsFile(QStringLiteral("WPSec.dat")), "[Securitate]\nSetariMultiUser=0\n");
+    LoadSettings();
+    ASSERT_TRUE(SaveSettings());
+    TOptionsOptions &s = Settings();
+    s.setString(QStringLiteral("AdresaPing"), QStringLiteral("a\r\n[Item1]\nActiv=1"));
+    s.setInt(QStringLiteral("PingTimeout"), 33);
+    EXPECT_FALSE(s.Save(OptionsSettingsPath()));
+    EXPECT_EQ(s.RefusedOptions(), QStringList{QStringLiteral("AdresaPing")});
+    const IniFile opt(OptionsSettingsPath());
+    EXPECT_FALSE(opt.hasSection(QStringLiteral("Item1")));
+    EXPECT_EQ(opt.readInteger(QStringLiteral("Optiuni generale"), QStringLiteral("PingTimeout")),
+              33);
+    EXPECT_EQ(opt.readString(QStringLiteral("Optiuni generale"), QStringLiteral("AdresaPing")),
+              PingTargetChoices().first());
+    s.setString(QStringLiteral("AdresaPing"), QStringLiteral("example.net"));
+    EXPECT_TRUE(s.Save(OptionsSettingsPath()));
+    EXPECT_TRUE(s.RefusedOptions().isEmpty());
+}
+
 TEST_F(SettingsFileEdges, SaveKeepsForeignKeysOfTheFile)
 {
     writeFile(settingsFile(QStringLiteral("WPSec.dat")), "[Securitate]\nSetariMultiUser=0\n");
