@@ -1,5 +1,6 @@
 // wirepenny-cli: checking and pricing tariff plans, driving the dial-up simulator.
 #include "cli/clicommands.h"
+#include "common/identity.h"
 #include "dialup/simulated/simcontrol.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 
 namespace {
 const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
+                          "       wirepenny-cli --version\n"
                           "\n"
                           "Commands:\n"
                           "  plan check FILE_OR_NAME   list the problems of a tariff plan\n"
@@ -47,6 +49,10 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
     if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
         command == QLatin1String("help")) {
         out << kHelp;
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        out << Identity::versionLine() << '\n';
         return 0;
     }
     if (command == QLatin1String("plan"))

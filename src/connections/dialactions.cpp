@@ -1,6 +1,7 @@
 #include "connections/dialactions.h"
 
 #include "common/clock.h"
+#include "common/endpoints.h"
 #include "common/sound.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
@@ -126,7 +127,7 @@ void ConnectedActions(TConnection &c)
     }
     // The visit is stamped only when a page really opened, so the next connection tries again.
     if (option("AccesareSite") && due("UltimaAccesareSite", "IntervalAccesareSite") &&
-        hooks.openHomePage && hooks.openHomePage(QStringLiteral("https://wirepenny.example.org/")))
+        hooks.openHomePage && hooks.openHomePage(Endpoints::webSite()))
         Settings().setDateTime(QStringLiteral("UltimaAccesareSite"), Clock::now());
     // A status text is only shown for work that really starts; it would otherwise stay up.
     if (hooks.checkForUpdate && option("VerificareVersiuneNoua") &&

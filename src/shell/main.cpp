@@ -1,3 +1,4 @@
+#include "common/identity.h"
 #include "common/messagepresenter.h"
 #include "common/soundplayer.h"
 #include "shell/application.h"
@@ -5,12 +6,18 @@
 #include "shell/instancechannel.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Answered before anything else: needs no display and touches no running instance.
+    if (arguments.value(0) == QLatin1String("--version")) {
+        std::printf("%s\n", qPrintable(Identity::versionLine()));
+        return 0;
+    }
     const CommandLine commandLine = CommandLine::parse(arguments);
 
     // A second instance shows nothing, needs no display and ends with status 0: it only

@@ -1,16 +1,15 @@
 #include "shell/mainform.h"
 
 #include "common/clock.h"
+#include "common/endpoints.h"
 #include "common/format.h"
+#include "common/identity.h"
 #include "common/langtext.h"
 #include "shell/shellpictures.h"
 #include "shell/shelltexts.h"
 #include "shell/speedgraph.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -219,13 +218,11 @@ void TWirepennyMF::retranslate()
     m_btnCTAlocat->setText(MainText("btnCTAlocat"));
     m_btnAutodeconectare->setText(MainText("btnAutodeconectare"));
     m_btnGrafic->setText(MainText("btnGrafic"));
-    const QString released =
-        QLocale().toString(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date(),
-                           QLocale::ShortFormat);
     m_fader->setLines({MainText("ID_SLOGAN"),
                        QStringLiteral("%1: %2  (%3)")
-                           .arg(MainText("ID_VERSION"), QStringLiteral("5.8.7"), released),
-                       MainText("ID_MAKER_NOTICE"), MainText("ID_MAKER_WEB")});
+                           .arg(MainText("ID_VERSION"), Identity::version(),
+                                FormatShortDate(Identity::releaseMoment())),
+                       MainText("ID_MAKER_NOTICE"), Endpoints::webSiteText()});
     if (m_offline && m_resetDone)
         resetDisplay(m_zeroCost, m_periodCost); // the rest texts in the new language
 }

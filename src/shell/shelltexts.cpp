@@ -67,7 +67,6 @@ const LangTable &table()
         {"ID_SLOGAN", "Wirepenny, Your Dial-Up Program", "Wirepenny, programul tau dial-up"},
         {"ID_VERSION", "Version", "Versiune"},
         {"ID_MAKER_NOTICE", "(c) Quorvane, GPL-3.0-or-later", "(c) Quorvane, licenta GPL-3.0+"},
-        {"ID_MAKER_WEB", "https://wirepenny.example.org", "https://wirepenny.example.org"},
         // messages
         {"ID_DIALING", "Currently, Wirepenny is dialing a phone number...\\n\\nTo being able to quit the program, it's necessary to cancel the dialing connection\\n(access File->Disconnect).",
          "Wirepenny formeaza acum un numar de telefon...\\n\\nPentru a putea iesi din program trebuie anulata conexiunea in curs de formare\\n(Program->Deconectare)."},
