@@ -1,5 +1,6 @@
 #include "shell/shellpictures.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -111,9 +112,21 @@ QPixmap picture(int index, int size, const QColor &background, qreal dpr)
 
 QIcon icon(int index, const QColor &background)
 {
+    // The tray and the Connect menu ask for the same few pictures every second: draw each
+    // picture and colour once.
+    static QHash<QPair<int, QRgb>, QIcon> drawn;
+    const QPair<int, QRgb> key{index, background.isValid() ? background.rgba() : 0u};
+    const auto found = drawn.constFind(key);
+    if (found != drawn.constEnd())
+        return *found;
     QIcon i;
     for (int size : {16, 22, 24, 32, 48, 64})
         i.addPixmap(picture(index, size, background));
+    // Band colours come from a plan's few bands, so the cache stays small; a bound keeps a
+    // hand-edited plan with many colours from growing it without end.
+    if (drawn.size() >= 256)
+        drawn.clear();
+    drawn.insert(key, i);
     return i;
 }
 
