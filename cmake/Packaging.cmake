@@ -35,6 +35,27 @@ foreach(program wirepenny wirepenny-te)
   endif()
 endforeach()
 
+# Manual pages, written in scdoc under docs/man and installed compressed into man1.
+find_program(WIREPENNY_SCDOC scdoc)
+if(WIREPENNY_SCDOC)
+  file(GLOB WIREPENNY_MAN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1.scd)
+  set(WIREPENNY_MAN_PAGES)
+  foreach(source ${WIREPENNY_MAN_SOURCES})
+    get_filename_component(page ${source} NAME_WE)
+    set(out ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      COMMAND sh -c "${WIREPENNY_SCDOC} < '${source}' | gzip -9n > '${out}'"
+      DEPENDS ${source}
+      COMMENT "Manual page ${page}(1)" VERBATIM)
+    list(APPEND WIREPENNY_MAN_PAGES ${out})
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  add_custom_target(wirepenny_man ALL DEPENDS ${WIREPENNY_MAN_PAGES})
+else()
+  message(WARNING "scdoc not found: the manual pages are not built")
+endif()
+
 # AppStream metainfo: releases and the programs it provides come from the build itself.
 set(WIREPENNY_LICENSE "GPL-3.0-or-later")
 set(WIREPENNY_PROVIDED_BINARIES "")
