@@ -56,7 +56,24 @@ else()
   message(WARNING "scdoc not found: the manual pages are not built")
 endif()
 
-# AppStream metainfo: releases and the programs it provides come from the build itself.
+# The maker's addresses, as the program itself has them (common/endpoints.h).
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/common/endpoints.h endpoint_lines REGEX "^inline constexpr char k")
+foreach(line IN LISTS endpoint_lines)
+  if(line MATCHES "k([A-Za-z]+)\\[\\] = \"([^\"]*)\"")
+    set(WIREPENNY_ENDPOINT_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+set(WIREPENNY_HOMEPAGE "${WIREPENNY_ENDPOINT_WebSite}")
+set(WIREPENNY_SCREENSHOT_URL "${WIREPENNY_ENDPOINT_WebSite}screenshot.png")
+
+# AppStream metainfo: releases come from the change log, the programs it provides from the
+# build itself.
+include(${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake)
+wirepenny_read_changelog("${PROJECT_SOURCE_DIR}/data/Doc/changelog.html")
+set(WIREPENNY_METAINFO_RELEASES "")
+foreach(version date IN ZIP_LISTS WIREPENNY_RELEASE_VERSIONS WIREPENNY_RELEASE_DATES)
+  string(APPEND WIREPENNY_METAINFO_RELEASES "    <release version=\"${version}\" date=\"${date}\"/>\n")
+endforeach()
 set(WIREPENNY_LICENSE "GPL-3.0-or-later")
 set(WIREPENNY_PROVIDED_BINARIES "")
 foreach(program wirepenny wirepenny-cli wirepenny-te wpshield wpkill)
@@ -81,16 +98,16 @@ License: GPL-3+
  On Debian systems the full text of the GNU General Public License version 3
  is in /usr/share/common-licenses/GPL-3.
 ")
-string(TIMESTAMP WIREPENNY_PKG_STAMP "%a, %d %b %Y 00:00:00 +0000" UTC)
-if(DEFINED WIREPENNY_RELEASE_DATE_RFC2822)
-  set(WIREPENNY_PKG_STAMP "${WIREPENNY_RELEASE_DATE_RFC2822}")
-endif()
+# Dated by the newest change log entry, so the package of one release is the same every build.
+list(GET WIREPENNY_RELEASE_DATES 0 newest)
+execute_process(COMMAND date -u -d "${newest}" "+%a, %d %b %Y 00:00:00 +0000"
+                OUTPUT_VARIABLE WIREPENNY_PKG_STAMP OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(WRITE ${WIREPENNY_PKG_DOC}/changelog
 "wirepenny (${PROJECT_VERSION}) unstable; urgency=medium
 
   * Release ${PROJECT_VERSION}; what changed is in /usr/share/wirepenny/Doc/changelog.html.
 
- -- Wirepenny <support@wirepenny.example>  ${WIREPENNY_PKG_STAMP}
+ -- Wirepenny <${WIREPENNY_ENDPOINT_SupportAddress}>  ${WIREPENNY_PKG_STAMP}
 ")
 add_custom_command(OUTPUT ${WIREPENNY_PKG_DOC}/changelog.gz
   COMMAND gzip -9nkf ${WIREPENNY_PKG_DOC}/changelog
@@ -104,7 +121,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wirepenny)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Wirepenny")
-set(CPACK_PACKAGE_CONTACT "Wirepenny <support@wirepenny.example>")
+set(CPACK_PACKAGE_CONTACT "Wirepenny <${WIREPENNY_ENDPOINT_SupportAddress}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "meter what a metered Internet connection costs")
 set(CPACK_PACKAGE_DESCRIPTION
   "Wirepenny prices a dial-up, mobile data or other metered connection second
@@ -117,7 +134,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://wirepenny.example")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${WIREPENNY_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "network-manager, ppp, network-manager-gnome")
@@ -125,5 +142,4 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
 include(CPack)

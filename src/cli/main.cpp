@@ -8,7 +8,7 @@
 
 namespace {
 const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
-                          "       wirepenny-cli --version\n"
+                          "       wirepenny-cli --help | --version\n"
                           "\n"
                           "Commands:\n"
                           "  plan check FILE_OR_NAME   list the problems of a tariff plan\n"
@@ -51,7 +51,7 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         out << kHelp;
         return 0;
     }
-    if (command == QLatin1String("--version")) {
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
         out << Identity::versionLine() << '\n';
         return 0;
     }
@@ -61,7 +61,7 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return RunPriceCommand(rest, out, err);
     if (command == QLatin1String("sim"))
         return runSim(rest, out, err);
-    err << "wirepenny-cli: unknown command \"" << command << "\" (try: wirepenny-cli --help)\n";
+    err << "wirepenny-cli: unknown command \"" << command << "\"\n\n" << kHelp;
     return 2;
 }
 } // namespace

@@ -286,6 +286,9 @@ bool WirepennyApp::runStartupRoutine()
         break;
     }
     case CommandLine::Action::None:
+    case CommandLine::Action::Help: // answered by the program entry
+    case CommandLine::Action::Version:
+    case CommandLine::Action::BadOption:
         break;
     }
     // 2. Without the connection table the program ends; the opening reported why.

@@ -6,7 +6,8 @@
 // The program's one command-line parameter. Only the first parameter counts; switches compare
 // case-insensitively and anything unknown is ignored.
 struct CommandLine {
-    enum class Action { None, Reset, DesktopAdd, DesktopRemove, Dial };
+    // Help, Version and BadOption are answered by the program entry before anything starts.
+    enum class Action { None, Reset, DesktopAdd, DesktopRemove, Dial, Help, Version, BadOption };
     Action action = Action::None;
     int index = -1; // connection index for Dial
 
@@ -14,4 +15,6 @@ struct CommandLine {
     static CommandLine parse(const QStringList &arguments);
     // Switches end the program after running; a dial request does not.
     bool endsProgram() const;
+    // What "--help" prints.
+    static QString usage();
 };

@@ -13,12 +13,22 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Answered before anything else: needs no display and touches no running instance.
-    if (arguments.value(0) == QLatin1String("--version")) {
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    // Answered before anything else: they need no display and touch no running instance.
+    switch (commandLine.action) {
+    case CommandLine::Action::Version:
         std::printf("%s\n", qPrintable(Identity::versionLine()));
         return 0;
+    case CommandLine::Action::Help:
+        std::fputs(qPrintable(CommandLine::usage()), stdout);
+        return 0;
+    case CommandLine::Action::BadOption:
+        std::fprintf(stderr, "wirepenny: unknown option \"%s\"\n%s", qPrintable(arguments.first()),
+                     qPrintable(CommandLine::usage()));
+        return 2;
+    default:
+        break;
     }
-    const CommandLine commandLine = CommandLine::parse(arguments);
 
     // A second instance shows nothing, needs no display and ends with status 0: it only
     // forwards a dial request.

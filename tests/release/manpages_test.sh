@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Every program has a manual page that renders, and every option its --help prints (and every
 # wirepenny-cli command with its own options) appears on it.
-#   manpages_test.sh PROGRAM_DIR SOURCE_DIR BUILD_DIR
+#   manpages_test.sh SOURCE_DIR BUILD_DIR PROGRAM...
 set -uo pipefail
-BIN="$1"
-SOURCE="$2"
-BUILD="$3"
+SOURCE="$1"
+BUILD="$2"
+shift 2
+PROGRAMS=("$@")
 status=0
 fail() {
   echo "FAIL: $*" >&2
@@ -26,24 +27,25 @@ check_page() { # PAGE_SOURCE HELP_TEXT WHAT
   done < <(options_of <<<"$help")
 }
 
-for program in wirepenny wirepenny-cli wirepenny-te wpshield wpkill; do
-  [[ -x "$BIN/$program" ]] || continue
+cli=
+for path in "${PROGRAMS[@]}"; do
+  program=$(basename "$path")
+  [[ "$program" == wirepenny-cli ]] && cli="$path"
   page="$SOURCE/docs/man/$program.1.scd"
   [[ -f "$page" ]] || { fail "$program has no manual page"; continue; }
   if [[ -f "$BUILD/man/$program.1.gz" ]] && command -v man >/dev/null; then
     man -l "$BUILD/man/$program.1.gz" >/dev/null 2>&1 || fail "$program.1 does not render"
   fi
-  help="$("$BIN/$program" --help 2>&1)" || fail "$program --help exits with an error"
+  help="$("$path" --help 2>&1)" || fail "$program --help exits with an error"
   check_page "$page" "$help" "$program --help"
 done
 
 # Each wirepenny-cli command and subcommand: named on the page, and its options too.
-cli="$BIN/wirepenny-cli"
 page="$SOURCE/docs/man/wirepenny-cli.1.scd"
 commands_of() { # the first words of the lines under "Commands:"
   awk '/^Commands:/ {on = 1; next} on && /^  [a-z]/ {print $1} on && /^$/ {on = 0}'
 }
-if [[ -x "$cli" ]]; then
+if [[ -n "$cli" ]]; then
   while read -r command; do
     grep -qE "^## $command( |$)" "$page" || fail "wirepenny-cli.1: no section for \"$command\""
     help="$("$cli" "$command" --help 2>&1)"

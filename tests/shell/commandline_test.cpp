@@ -22,6 +22,11 @@ TEST(CommandLine, FirstParameterOnlyAndCaseInsensitive)
         {{QStringLiteral("/resetx")}, A::None, -1},
         {{QStringLiteral("hello"), QStringLiteral("/reset")}, A::None, -1},
         {{QStringLiteral("2"), QStringLiteral("/reset")}, A::Dial, 2},
+        {{QStringLiteral("--help")}, A::Help, -1},
+        {{QStringLiteral("-h")}, A::Help, -1},
+        {{QStringLiteral("--Version")}, A::Version, -1},
+        {{QStringLiteral("--bogus")}, A::BadOption, -1},
+        {{QStringLiteral("-x"), QStringLiteral("3")}, A::BadOption, -1},
     };
     for (const auto &c : cases) {
         const CommandLine cl = CommandLine::parse(c.args);
