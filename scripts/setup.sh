@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-charts-dev qt6-multimedia-dev qt6-qpa-plugins
   libsqlitecpp-dev libsqlite3-dev libsimpleini-dev libicu-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  dpkg-dev xvfb xauth xdg-utils trayer x11-apps x11-utils netpbm
+  dpkg-dev librsvg2-bin scdoc desktop-file-utils appstream xvfb xauth xdg-utils trayer x11-apps x11-utils netpbm
 )
 
 missing=()
