@@ -61,7 +61,7 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return RunPriceCommand(rest, out, err);
     if (command == QLatin1String("sim"))
         return runSim(rest, out, err);
-    err << "wirepenny-cli: unknown command \"" << command << "\"\n\n" << kHelp;
+    err << "wirepenny-cli: unknown command \"" << command << "\" (try: wirepenny-cli --help)\n";
     return 2;
 }
 } // namespace
