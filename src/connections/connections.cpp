@@ -141,6 +141,7 @@ void TConnections::Reload()
     }
     // A connection in use whose entry vanished is dropped with the list; its link, if still up,
     // is adopted again by the watch ticker when its entry comes back.
+    RefreshDesktopShortcuts(*this);
 }
 
 void TConnections::SaveAssignments() const

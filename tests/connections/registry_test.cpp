@@ -1,7 +1,9 @@
+#include "common/desktopentry.h"
 #include "connections/connectiontexts.h"
 #include "connections/shortcuts.h"
 #include "database/connectionplans.h"
 #include "dialfixture.h"
+#include "shell/commandline.h"
 
 namespace {
 
@@ -176,22 +178,62 @@ TEST_F(Registry, PlanCheckFixesOneConnectionPerRunAndNeverLoopsOnABrokenDefault)
 
 TEST_F(Registry, DesktopShortcutStartsTheProgramWithTheIndex)
 {
-    simCommand({QStringLiteral("add"), QStringLiteral("Odd $name `x` 100%")});
+    const QString odd = QStringLiteral("Odd $name `x` 100%");
+    simCommand({QStringLiteral("add"), odd});
     list->Reload();
     CreateAllDesktopShortcuts(*list);
-    const QString path = DesktopShortcutPath(QStringLiteral("Odd $name `x` 100%"));
+    const QString path = DesktopShortcutPath(odd);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Name=Odd $name `x` 100%\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\" 2\n"))) << text.toStdString(); // index 2
+    EXPECT_TRUE(text.contains(QStringLiteral(" 2\n"))) << text.toStdString(); // index 2
+    const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->exec.value(1), QStringLiteral("2"));
     EXPECT_TRUE(QFileInfo(path).isExecutable());
     EXPECT_TRUE(path.startsWith(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))));
 
     DeleteAllDesktopShortcuts(*list);
     for (int i = 0; i < list->Count(); ++i)
         EXPECT_FALSE(HasDesktopShortcut(list->Items(i)));
+}
+
+// Launchers carry a list index. When an entry before them goes, or the phone book changed while
+// the program was not running, the next reload rewrites them: each still dials its own entry.
+TEST_F(Registry, LaunchersKeepDialingTheirOwnConnectionsAfterARenumbering)
+{
+    const QString third = QStringLiteral("Third ISP");
+    simCommand({QStringLiteral("add"), third});
+    list->Reload();
+    ASSERT_EQ(list->Count(), 3);
+    CreateAllDesktopShortcuts(*list);
+    const auto dialedBy = [this](const QString &name) {
+        const std::optional<DesktopEntry> entry = DesktopEntry::read(DesktopShortcutPath(name));
+        if (!entry)
+            return QStringLiteral("(no launcher)");
+        const CommandLine cl = CommandLine::parse(entry->exec.mid(1));
+        if (cl.action != CommandLine::Action::Dial)
+            return QStringLiteral("(no dial)");
+        return list->Items(cl.index).EntryName;
+    };
+
+    simCommand({QStringLiteral("remove"), kDemo});
+    list->CheckNewOrLostConnections();
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_FALSE(QFileInfo::exists(DesktopShortcutPath(kDemo)));
+    EXPECT_EQ(dialedBy(kBusy), kBusy);
+    EXPECT_EQ(dialedBy(third), third);
+
+    // A launcher left from an earlier run with another numbering.
+    DesktopEntry stale;
+    stale.name = kBusy;
+    stale.exec = {QStringLiteral("/usr/bin/wirepenny"), QStringLiteral("7")};
+    ASSERT_TRUE(stale.writeTo(DesktopShortcutPath(kBusy), true));
+    list->Reload();
+    EXPECT_EQ(dialedBy(kBusy), kBusy);
+    EXPECT_EQ(dialedBy(third), third);
 }
 
 // A phone book holding the names the test gives, in that order.
