@@ -26,12 +26,25 @@ std::function<bool()> &multiUserSource()
     static std::function<bool()> source;
     return source;
 }
+
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
 } // namespace
 
 namespace Paths {
 
+void setProgramFolder(const QString &folder)
+{
+    programFolderOverride() = folder;
+}
+
 QString programFolder()
 {
+    if (!programFolderOverride().isEmpty())
+        return programFolderOverride();
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
@@ -125,9 +138,30 @@ QString tempFolder()
     return QDir::tempPath();
 }
 
+QString programBeside(const QString &fileName)
+{
+    const QFileInfo info(programFolder() + QLatin1Char('/') + fileName);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
+QString mainProgram()
+{
+    return programBeside(QStringLiteral("wirepenny"));
+}
+
 QString editorProgram()
 {
-    return programFolder() + QStringLiteral("/wirepenny-te");
+    return programBeside(QStringLiteral("wirepenny-te"));
+}
+
+QString watchdogProgram()
+{
+    return programBeside(QStringLiteral("wpshield"));
+}
+
+QString stopperProgram()
+{
+    return programBeside(QStringLiteral("wpkill"));
 }
 
 QString userName()

@@ -24,8 +24,19 @@ QString soundsFolder();
 QString helpFolder();
 QString changeLog();
 QString tempFolder();
-QString programFolder();  // folder of the running executable
-QString editorProgram();  // the tariff plan editor beside the program
+QString programFolder(); // folder of the running executable
+
+// The programs of the suite live in one folder: the install's bin folder, or build/bin in a
+// build. `programBeside` gives the full path of the named program in the program folder, or an
+// empty text when no executable file of that name is there, so a command that needs it can be
+// disabled instead of failing when clicked.
+QString programBeside(const QString &fileName);
+QString mainProgram();     // "wirepenny"
+QString editorProgram();   // "wirepenny-te", the tariff plan editor
+QString watchdogProgram(); // "wpshield"
+QString stopperProgram();  // "wpkill"
+// Tests: the folder taken as the program folder; empty: the running executable's folder.
+void setProgramFolder(const QString &folder);
 
 // Login name of the current user; empty when it cannot be read.
 QString userName();

@@ -252,8 +252,10 @@ void WirepennyApp::wireCommands()
         Settings().setInt(QStringLiteral("GraphMain"), mode);
         m_main->applyGraphMode(GraphMode(mode), m_connections.isOnline() ? &m_traffic : nullptr);
     };
-    // The plan editor is a program of its own; a failed start says why.
+    // The plan editor is a program of its own: offered while it is beside this one; a failed
+    // start says why.
     c.setHandler("acEditorTarife", [] { OpenDocument(Paths::editorProgram(), true); });
+    c.setEnabledRule("acEditorTarife", [] { return !Paths::editorProgram().isEmpty(); });
 }
 
 bool WirepennyApp::runStartupRoutine()

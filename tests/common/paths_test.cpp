@@ -2,7 +2,8 @@
 #include "common/paths.h"
 
 #include <QDir>
-
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(Paths, HomeRootsEverything)
@@ -32,4 +33,29 @@ TEST(Paths, MultiUserPrefixRule)
     EXPECT_EQ(SettingsFilePath(QStringLiteral("WPCon.dat")),
               Paths::settingsFolder() + QLatin1Char('/') + user + QStringLiteral("WPCon.dat"));
     SetMultiUserSource({});
+}
+
+// The companion programs are found beside the program only as executable files.
+TEST(Paths, CompanionProgramsOnlyWhenExecutableBesideTheProgram)
+{
+    QTemporaryDir bin;
+    Paths::setProgramFolder(bin.path());
+    EXPECT_TRUE(Paths::editorProgram().isEmpty());
+    ASSERT_TRUE(QDir(bin.path()).mkdir(QStringLiteral("wpshield"))); // a folder is no program
+    EXPECT_TRUE(Paths::watchdogProgram().isEmpty());
+    for (const char *name : {"wirepenny", "wirepenny-te", "wpkill"}) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+    }
+    EXPECT_TRUE(Paths::stopperProgram().isEmpty()); // not executable
+    for (const char *name : {"wirepenny", "wirepenny-te", "wpkill"})
+        QFile::setPermissions(bin.filePath(QString::fromLatin1(name)),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(Paths::mainProgram(), bin.filePath(QStringLiteral("wirepenny")));
+    EXPECT_EQ(Paths::editorProgram(), bin.filePath(QStringLiteral("wirepenny-te")));
+    EXPECT_EQ(Paths::stopperProgram(), bin.filePath(QStringLiteral("wpkill")));
+    EXPECT_TRUE(Paths::watchdogProgram().isEmpty());
+    Paths::setProgramFolder({});
+    EXPECT_NE(Paths::programFolder(), bin.path());
 }

@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
@@ -529,22 +530,38 @@ private slots:
         QVERIFY(act("acDeconectare")->isEnabled());
     }
 
-    void planEditorStartsOrSaysWhy()
+    // The plan editor is offered while an executable editor is beside the program; a start
+    // that fails still says why.
+    void planEditorOfferedOnlyWhenBesideTheProgram()
     {
+        QTemporaryDir bin;
+        Paths::setProgramFolder(bin.path());
         startApp();
+        QAction *editorCommand = act("acEditorTarife");
+        app->commands()->updateStates();
+        QVERIFY(!editorCommand->isEnabled());
+
+        const QString editor = bin.filePath(QStringLiteral("wirepenny-te"));
+        QFile file(editor);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        app->commands()->updateStates();
+        QVERIFY(!editorCommand->isEnabled()); // not executable
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        app->commands()->updateStates();
+        QVERIFY(editorCommand->isEnabled());
+
         QStringList started;
         SetProcessLauncher([&](const QString &program, const QStringList &, QString *error) {
             started << program;
             *error = QStringLiteral("not found");
             return false;
         });
-        QFile editor(Paths::editorProgram());
-        const bool exists = editor.exists();
-        act("acEditorTarife")->trigger();
+        editorCommand->trigger();
         SetProcessLauncher({});
-        if (exists)
-            QCOMPARE(started, QStringList{Paths::editorProgram()});
-        // A start that fails is reported.
+        Paths::setProgramFolder({});
+        QCOMPARE(started, QStringList{editor});
         QCOMPARE(MessageSeam::shown().size(), 1);
         QCOMPARE(MessageSeam::shown()[0].kind, MsgKind::Warning);
     }
