@@ -264,8 +264,10 @@ bool WritePlanCurrencies(const QString &name, const QString &currencyText)
     IniFile ini(PlanFilePath(name));
     if (!ini.readable())
         return false;
-    ini.writeString(kInfo, QStringLiteral("Moneda afisare"), currencyText);
-    ini.writeString(kInfo, QStringLiteral("Moneda calcul"), currencyText);
+    // A text the file refuses (a line break) leaves the plan as it was.
+    if (!ini.writeString(kInfo, QStringLiteral("Moneda afisare"), currencyText) ||
+        !ini.writeString(kInfo, QStringLiteral("Moneda calcul"), currencyText))
+        return false;
     ini.writeInteger(kInfo, QStringLiteral("Paritate"), 1);
     return ini.save();
 }

@@ -233,6 +233,14 @@ TEST_F(PlanFileTest, FirstRunCurrenciesAreWrittenWithRateOne)
     EXPECT_EQ(plan.MonedaCalcul, QStringLiteral("USD"));
     EXPECT_EQ(plan.Paritate, 1.0);
     EXPECT_FALSE(WritePlanCurrencies(QStringLiteral("none"), QStringLiteral("USD")));
+    // A text that would add a section to the plan is refused; the plan stays as it was.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    EXPECT_FALSE(WritePlanCurrencies(QStringLiteral("fr"), QStringLiteral("EUR\n[Luni_9]")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(PlanFileTest, Windows1250FileIsReadRight)
