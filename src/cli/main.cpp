@@ -13,6 +13,7 @@ const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
                           "Commands:\n"
                           "  plan check FILE_OR_NAME   list the problems of a tariff plan\n"
                           "  price FILE_OR_NAME ...    price a connection with a tariff plan\n"
+                          "  dialup                    the dial-up service and its entries\n"
                           "  sim ARGS...               drive the running program's dial-up "
                           "simulator\n"
                           "\n"
@@ -61,6 +62,8 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return RunPriceCommand(rest, out, err);
     if (command == QLatin1String("sim"))
         return runSim(rest, out, err);
+    if (command == QLatin1String("dialup"))
+        return RunDialupCommand(rest, out, err);
     err << "wirepenny-cli: unknown command \"" << command << "\" (try: wirepenny-cli --help)\n";
     return 2;
 }

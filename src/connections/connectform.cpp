@@ -128,6 +128,8 @@ void TConnectForm::build()
     connect(btnDeconecteaza, &QPushButton::clicked, &m_dialer, &TDialer::DisconnectCommand);
     connect(btnClose, &QPushButton::clicked, this, &TConnectForm::HideWindow);
     connect(btProps, &QPushButton::clicked, this, &TConnectForm::PropertiesCommand);
+    // Without an entry editor (pppd's peers are root's files) there is nothing to open.
+    btProps->setEnabled(Hooks().service && Hooks().service->offersEntryEditor());
 }
 
 void TConnectForm::retranslate()

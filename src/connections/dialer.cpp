@@ -11,6 +11,7 @@
 #include "tariff/tarif.h"
 
 #include <QEventLoop>
+#include <algorithm>
 
 namespace {
 int intOption(const char *name)
@@ -32,6 +33,11 @@ TDialer::TDialer(TConnections &list, DialupService &service, QObject *parent)
     connect(&m_connectTimer, &QTimer::timeout, this, &TDialer::ConnectTimerTick);
     connect(&m_ticker, &QTimer::timeout, this, &TDialer::WatchTick);
     connect(&m_service, &DialupService::stateEvent, this, &TDialer::StateEvent);
+    connect(&m_service, &DialupService::logLine, this,
+            [this](const QString &text) { appendLog(text + QLatin1Char('\n')); });
+    appendLog(DialupServiceLine(m_service) + QLatin1Char('\n'));
+    if (!m_service.notice().isEmpty())
+        appendLog(m_service.notice() + QLatin1Char('\n'));
     m_waitStep = [] {
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
@@ -67,7 +73,8 @@ QString TDialer::EntryCheck(const QString &name)
     DialupEntry entry;
     m_service.readEntry(name, &entry);
     const QString phone = entry.canonicalNumber();
-    if (IsModemType(entry.deviceType))
+    // A metered link that is not dialed (a hotspot) needs no modem.
+    if (IsModemType(entry.deviceType) || !entry.dialUp)
         return phone;
     MsgWarning(FillFormat(ConnText("ID_CONN_HAS_NO_MODEM"), {name}));
     m_service.runEntryEditor(name);
@@ -321,13 +328,16 @@ void TDialer::WatchTick()
     }
     if (IsOnline())
         return;
+    // The first active connection the list holds: others (a wired link) have no plan.
     const QList<ActiveConnection> active = m_service.activeConnections();
-    if (active.isEmpty())
+    const auto held =
+        std::find_if(active.cbegin(), active.cend(), [this](const ActiveConnection &a) {
+            return !m_list.FindByName(a.entryName).IsPlaceholder();
+        });
+    if (held == active.cend())
         return;
-    TConnection &c = m_list.FindByName(active.first().entryName);
-    if (c.IsPlaceholder())
-        return; // an entry we do not list: nothing to meter it with
-    c.Handle = active.first().handle;
+    TConnection &c = m_list.FindByName(held->entryName);
+    c.Handle = held->handle;
     const HandleState state = m_service.state(c.Handle);
     c.LastState = state.state;
     if (state.state == RasState::Connected && !c.Online) {

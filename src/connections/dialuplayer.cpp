@@ -11,13 +11,18 @@
 #include "dialup/entryform.h"
 
 #include <QApplication>
+#include <cstdio>
 
 DialupLayer::DialupLayer(std::unique_ptr<DialupService> service)
     : m_service(service ? std::move(service) : CreateDialupService())
 {
     m_available = m_service->available();
+    std::fprintf(stderr, "%s\n", DialupServiceLine(*m_service).toLocal8Bit().constData());
     if (!m_available) {
-        MsgError(ConnText("ID_NO_RAS"));
+        // A backend named in the settings that this system lacks: say why.
+        const QString why = m_service->notice();
+        MsgError(why.isEmpty() ? ConnText("ID_NO_RAS")
+                               : ConnText("ID_NO_RAS") + QStringLiteral("\n\n") + why);
         return;
     }
     auto &hooks = Hooks();
@@ -25,7 +30,8 @@ DialupLayer::DialupLayer(std::unique_ptr<DialupService> service)
     hooks.beep = [] { QApplication::beep(); };
     m_ping = std::make_unique<KeepAlivePing>();
     hooks.ping = [ping = m_ping.get()](const QString &host) { ping->send(host); };
-    TDialupEntryForm::Install(*m_service);
+    if (m_service->usesOwnEntryForms())
+        TDialupEntryForm::Install(*m_service);
 
     m_list = std::make_unique<TConnections>();
     SetConnectionList(m_list.get());

@@ -37,14 +37,21 @@ constexpr NumberText kTexts[] = {
     {RasState::Disconnected, "Disconnected"},
     {601, "The port handle is invalid."},
     {RasError::PortAlreadyOpen, "The port is already open."},
+    {RasError::DeviceDoesNotExist, "The device does not exist."},
     {RasError::EntryNotFound, "The system could not find the phone book entry for this connection."},
+    {RasError::PortDisconnected, "The connection was terminated."},
     {RasError::RemoteDisconnected, "The connection was closed by the remote computer."},
+    {RasError::UserDisconnected, "The connection was closed by the user."},
     {RasError::DeviceInUse, "The modem (or other connecting device) is already in use or is not configured properly."},
+    {RasError::Unknown, "An unknown error occurred."},
+    {RasError::DeviceError, "The modem (or other connecting device) has reported an error."},
     {RasError::Busy, "The phone line is busy."},
     {RasError::NoAnswer, "The remote computer did not respond."},
+    {RasError::NoCarrier, "The system cannot detect the carrier."},
     {RasError::NoDialTone, "There is no dial tone."},
     {RasError::AuthenticationFailed, "Access was denied because the username and/or password was invalid on the domain."},
     {RasError::PppTimeout, "The connection was terminated because the remote computer did not respond in a timely manner."},
+    {RasError::NoAddress, "The server did not assign an IP address."},
 };
 // clang-format on
 } // namespace
@@ -63,6 +70,13 @@ QString RasStateText(int number)
 bool IsRasError(int number)
 {
     return number > 600 && number <= 800;
+}
+
+QString RasFailureText(int code, const QString &backendWords)
+{
+    const QString text = RasStateText(code);
+    return backendWords.isEmpty() ? text
+                                  : text + QStringLiteral(" [") + backendWords + QLatin1Char(']');
 }
 
 bool IsModemType(const QString &deviceType)
@@ -125,4 +139,10 @@ void DialupService::postStateEvent(const DialStateEvent &event)
 {
     QMetaObject::invokeMethod(
         this, [this, event] { emit stateEvent(event); }, Qt::QueuedConnection);
+}
+
+QString DialupServiceLine(const DialupService &service)
+{
+    return QStringLiteral("Dial-up service: %1 (%2)")
+        .arg(service.backendName(), service.description());
 }

@@ -45,19 +45,28 @@ inline constexpr int Disconnected = 8193;
 // Error codes of the service that the program and the simulator use.
 namespace RasError {
 inline constexpr int PortAlreadyOpen = 602;
+inline constexpr int DeviceDoesNotExist = 608;
 inline constexpr int EntryNotFound = 623;
+inline constexpr int PortDisconnected = 628;
 inline constexpr int RemoteDisconnected = 629;
+inline constexpr int UserDisconnected = 631;
 inline constexpr int DeviceInUse = 633;
+inline constexpr int Unknown = 635;
+inline constexpr int DeviceError = 651;
 inline constexpr int Busy = 676;
 inline constexpr int NoAnswer = 678;
+inline constexpr int NoCarrier = 679;
 inline constexpr int NoDialTone = 680;
 inline constexpr int AuthenticationFailed = 691;
 inline constexpr int PppTimeout = 718;
+inline constexpr int NoAddress = 738;
 } // namespace RasError
 
 // The service's text for a state number or an error code (English, as the service words it).
 QString RasStateText(int number);
 bool IsRasError(int number); // 601 ... 800
+// A failure text with the backend's own words for it: "... [NetworkManager: modem-busy, 23]".
+QString RasFailureText(int code, const QString &backendWords);
 
 // A device type counts as a modem when, lower-cased, it occurs within the word "modem".
 bool IsModemType(const QString &deviceType);
@@ -75,6 +84,9 @@ struct DialupEntry {
     QString localPhoneNumber;
     QString deviceName;
     QString deviceType;
+    // False for a metered link that is not dialed (a hotspot, a tethered phone): it is priced
+    // while up, but the modem checks leave it alone.
+    bool dialUp = true;
 
     QString canonicalNumber() const;
 };
@@ -154,7 +166,14 @@ public:
     ~DialupService() override;
 
     virtual QString backendName() const = 0;
+    // What runs behind the backend, with its version: "NetworkManager 1.42.4".
+    virtual QString description() const = 0;
     virtual bool available() const = 0;
+    // Why the phone book is empty or dialing cannot work (empty when nothing is wrong); shown
+    // with the no-connection warning and in the dial log.
+    virtual QString notice() const { return {}; }
+    // True when the program's own entry wizard and editor should stand in for the system's.
+    virtual bool usesOwnEntryForms() const { return false; }
 
     // Phone book. Entry names in the service's order, which stays the same between calls.
     virtual QStringList entries() = 0;
@@ -192,6 +211,8 @@ public:
 
 signals:
     void stateEvent(const DialStateEvent &event);
+    // A line for the dial log about the service itself ("NetworkManager stopped").
+    void logLine(const QString &text);
 
 protected:
     // Queues the event so that it reaches receivers from the event loop.
@@ -200,3 +221,6 @@ protected:
 private:
     EntryDialogs m_dialogs;
 };
+
+// "Dial-up service: NAME (DESCRIPTION)", as stderr, the dial log and About show it.
+QString DialupServiceLine(const DialupService &service);

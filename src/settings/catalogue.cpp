@@ -215,6 +215,7 @@ void AddOptionCatalogue(TOptionsOptions &s)
     add(eng, "CheckConnectionsInterval",          Integer, 7,     "edCheckConnections", tEng, o, o);
     add(eng, "CheckNewOrLostConnections",         Boolean, false, "cbCheckNewOrLostConnections", tEng, o, o);
     add(eng, "CheckNewOrLostConnectionsInterval", Integer, 17,    "edCheckNewOrLostConnections", tEng, o, o);
+    add(eng, "ServiciuDialUp",                    Text,    "auto", "cbServiciuDialUp", tEng, o, o);
 
     const char *sec = "Securitate";
     const char *tSec = "tabSecuritate";

@@ -314,7 +314,10 @@ bool WirepennyApp::runStartupRoutine()
     if (DialupService *service = Hooks().service) {
         checkModem(*service);
         if (m_connections.listReady() && m_connections.count() == 0) {
-            MsgWarning(MainText("ID_NO_DIALUP_CONN_SET"));
+            const QString why = service->notice();
+            MsgWarning(why.isEmpty()
+                           ? MainText("ID_NO_DIALUP_CONN_SET")
+                           : MainText("ID_NO_DIALUP_CONN_SET") + QStringLiteral("\n\n") + why);
             if (service->runNewEntryWizard() && ConnectionList())
                 ConnectionList()->Reload();
         }
@@ -510,6 +513,14 @@ void WirepennyApp::trafficUpdate(const TrafficView &traffic)
 
 void WirepennyApp::checkModem(DialupService &service)
 {
+    // Only entries that dial need a modem: metered links (a hotspot) do not.
+    bool someDial = false;
+    for (const QString &name : service.entries()) {
+        DialupEntry entry;
+        someDial = someDial || (service.readEntry(name, &entry) && entry.dialUp);
+    }
+    if (!someDial && !service.entries().isEmpty())
+        return;
     const QList<DialupDevice> devices = service.devices();
     for (const DialupDevice &d : devices)
         if (IsModemType(d.type))

@@ -88,7 +88,7 @@ TEST_F(CatalogueTest, EntriesCarryTheirSectionKeyTypeDefaultControlTabAndFlags)
 TEST_F(CatalogueTest, OrderSizeAndFlagsOfTheWholeCatalogue)
 {
     const TOptionsOptions &s = Settings();
-    EXPECT_EQ(s.Count(), 113);
+    EXPECT_EQ(s.Count(), 114); // with the dial-up service choice "ServiciuDialUp"
     const QStringList sectionOrder = {
         QStringLiteral("DBOp"),        QStringLiteral("Optiuni generale"),
         QStringLiteral("Misc"),        QStringLiteral("Limita cost"),

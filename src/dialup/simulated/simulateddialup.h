@@ -23,8 +23,10 @@ public:
 
     static QString defaultPhoneBookPath();
 
-    QString backendName() const override { return QStringLiteral("sim"); }
+    QString backendName() const override { return QStringLiteral("simulator"); }
+    QString description() const override { return QStringLiteral("simulated modem line"); }
     bool available() const override { return true; }
+    bool usesOwnEntryForms() const override { return true; }
 
     QStringList entries() override;
     bool readEntry(const QString &name, DialupEntry *entry) override;
