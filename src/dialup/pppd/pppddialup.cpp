@@ -180,9 +180,11 @@ QStringList PppdDialupService::entries()
     QStringList names;
     for (const PppPeer &p : m_peers) {
         names.append(p.name);
-        if (!p.problem.isEmpty())
+        if (!p.problem.isEmpty() && !m_reported.contains(p.fileName)) {
+            m_reported.insert(p.fileName); // once, not at every plug-and-play check
             emit logLine(
                 QStringLiteral("pppd: peer %1 cannot be read: %2").arg(p.fileName, p.problem));
+        }
     }
     return names;
 }

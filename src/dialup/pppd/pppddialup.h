@@ -5,6 +5,7 @@
 #include "dialup/pppd/ppppeers.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <map>
 #include <memory>
 
@@ -87,6 +88,7 @@ private:
     QString m_notice;
     QList<PppPeer> m_peers;
     bool m_peersUnreadable = false;
+    QSet<QString> m_reported; // unreadable peer files already named in the dial log
     std::map<DialHandle, Link> m_links;
     DialHandle m_lastHandle = 0;
     QElapsedTimer m_lastScan;
