@@ -21,7 +21,7 @@ run() {
 }
 
 # Help for each command.
-for cmd in "--help" "plan --help" "plan check --help" "price --help" "sim --help"; do
+for cmd in "--help" "plan --help" "plan check --help" "price --help" "sim --help" "dialup --help"; do
     # shellcheck disable=SC2086
     run 0 $cmd
     [[ "$out" == usage:* ]] || fail "$cmd prints no usage"
@@ -185,6 +185,25 @@ recorded
 $recorded"
     [[ "$recorded" == impulses=* ]] || fail "price $c printed: $recorded"
 done
+
+# dialup: the service and its phone book as tab-separated lines; a named backend that is
+# missing says why with status 1.
+WIREPENNY_DIALUP=sim run 0 dialup
+[[ "$out" == "service: simulator ("* ]] || fail "dialup on the simulator printed: $out"
+mkdir -p "$work/peers" "$work/bin"
+printf '/dev/ttyUSB0\nconnect "/usr/sbin/chat -v -f /etc/chatscripts/gprs -T *99#"\n' >"$work/peers/provider"
+printf '/dev/ttyS0\n' >"$work/peers/provider.dpkg-old"
+printf '#!/bin/sh\necho "pppd version 2.4.9" >&2\n' >"$work/bin/pppd"
+chmod 755 "$work/bin/pppd"
+WIREPENNY_DIALUP=pppd WIREPENNY_PPP_PEERS="$work/peers" PATH="$work/bin:$PATH" run 0 dialup
+want=$(printf 'service: pppd (pppd 2.4.9)\n0\tprovider\tmodem\t*99#')
+[ "$out" = "$want" ] || fail "dialup on pppd printed:
+$out"
+if [ ! -e /usr/sbin/pppd ] && [ ! -e /sbin/pppd ] && ! command -v pppd >/dev/null; then
+    WIREPENNY_DIALUP=pppd run 1 dialup
+    [[ "$err" == *"not installed"* ]] || fail "dialup without pppd said: $err"
+fi
+run 2 dialup extra
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
