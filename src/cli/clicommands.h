@@ -9,3 +9,4 @@ int RunPlanCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 int RunPriceCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 // The dial-up service the program would use, with its phone book.
 int RunDialupCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunOptionCommand(const QStringList &args, QTextStream &out, QTextStream &err);

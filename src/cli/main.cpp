@@ -2,6 +2,7 @@
 #include "cli/clicommands.h"
 #include "common/identity.h"
 #include "dialup/simulated/simcontrol.h"
+#include "settings/autostart.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,6 +15,7 @@ const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
                           "  plan check FILE_OR_NAME   list the problems of a tariff plan\n"
                           "  price FILE_OR_NAME ...    price a connection with a tariff plan\n"
                           "  dialup                    the dial-up service and its entries\n"
+                          "  option list|get|set ...   read and change the settings\n"
                           "  sim ARGS...               drive the running program's dial-up "
                           "simulator\n"
                           "\n"
@@ -60,6 +62,8 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return RunPlanCommand(rest, out, err);
     if (command == QLatin1String("price"))
         return RunPriceCommand(rest, out, err);
+    if (command == QLatin1String("option"))
+        return RunOptionCommand(rest, out, err);
     if (command == QLatin1String("sim"))
         return runSim(rest, out, err);
     if (command == QLatin1String("dialup"))
@@ -72,6 +76,8 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Saved settings keep the start-up entries in step, as the program's own saves do.
+    InstallStartupEntriesWriter();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int status = dispatch(app.arguments().mid(1), out, err);

@@ -6,7 +6,6 @@
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connectiontexts.h"
-#include "settings/passwordperiods.h"
 #include "settings/settings.h"
 #include "tariff/tarif.h"
 
@@ -30,20 +29,6 @@ bool due(const char *lastOption, const char *intervalOption)
     const TDateTime last = Settings().getDateTime(QString::fromLatin1(lastOption));
     const double days = dt::dateOf(Clock::now()) - dt::dateOf(last);
     return days >= Settings().getInt(QString::fromLatin1(intervalOption));
-}
-
-bool insidePasswordPeriod()
-{
-    const int now = dt::secondOfDay(Clock::now());
-    for (const TPasswordPeriod &p : PasswordPeriods()) {
-        const int start = dt::secondOfDay(p.start);
-        const int end = dt::secondOfDay(p.end);
-        if (start == end)
-            return true;
-        if (end < start ? (now >= start || now <= end) : (start <= now && now <= end))
-            return true;
-    }
-    return false;
 }
 
 void status(const char *id)
@@ -92,9 +77,8 @@ void ConnectedActions(TConnection &c)
     if (option("MinimizeazaMainWindowOnline") && hooks.minimizeMainWindow)
         hooks.minimizeMainWindow();
 
-    if (option("PassOnConnect") &&
-        (option("PassOnConnect1") || (option("PassOnConnect2") && insidePasswordPeriod())) &&
-        hooks.connectPasswordPrompt && !hooks.connectPasswordPrompt()) {
+    // The guard decides itself whether the password is needed now (ConnectAllowed).
+    if (hooks.connectPasswordPrompt && !hooks.connectPasswordPrompt()) {
         if (hooks.hangUp)
             hooks.hangUp(c, false, 3);
         return;

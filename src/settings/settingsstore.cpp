@@ -217,61 +217,94 @@ void TOptionsOptions::WriteToControls()
     }
 }
 
-bool TOptionsOptions::readFromControl(TSettingsOption &item)
+bool ParseOptionInput(quint16 typeCode, const QString &text, OptionValue *value)
+{
+    if (OptType::isInteger(typeCode)) {
+        qint64 n = 0;
+        if (!parseEditInt(text, &n))
+            return false;
+        *value = OptionValue::ofType(typeCode, OptionValue(n));
+        return true;
+    }
+    if (OptType::isReal(typeCode)) {
+        double r = 0;
+        if (!ParseRealLenient(text, &r))
+            return false;
+        *value = OptionValue::ofType(typeCode, OptionValue(r));
+        return true;
+    }
+    if (typeCode == OptType::Boolean) {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("true"))
+            *value = OptionValue(true);
+        else if (t == QLatin1String("0") || t == QLatin1String("false"))
+            *value = OptionValue(false);
+        else
+            return false;
+        return true;
+    }
+    if (typeCode == OptType::Text) {
+        // A line break would end the INI line and start keys of its own.
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+            text.contains(QChar(0x2028)) || text.contains(QChar(0x2029)) ||
+            text.contains(QChar(0x85)) || text.contains(QChar(0)))
+            return false;
+        *value = OptionValue(text);
+        return true;
+    }
+    return false;
+}
+
+bool TOptionsOptions::readFromControl(const TSettingsOption &item, OptionValue *value)
 {
     OptionControl *c = m_host ? m_host->findControl(item.control) : nullptr;
-    if (!c)
-        return true; // a control the window does not have keeps the stored value
+    if (!c) {
+        *value = item.value; // a control the window does not have keeps the stored value
+        return true;
+    }
     switch (c->kind()) {
     case OptionControl::Kind::Edit:
-        if (OptType::isInteger(item.typeCode)) {
-            qint64 n = 0;
-            if (!parseEditInt(c->text(), &n))
-                return false;
-            item.value = OptionValue(n);
-        } else if (OptType::isReal(item.typeCode)) {
-            double r = 0;
-            if (!ParseRealLenient(c->text(), &r))
-                return false;
-            item.value = OptionValue::ofType(item.typeCode, OptionValue(r));
-        } else {
-            item.value = OptionValue::ofType(item.typeCode, OptionValue(c->text()));
-        }
-        return true;
+        return ParseOptionInput(item.typeCode, c->text(), value);
     case OptionControl::Kind::CheckBox:
     case OptionControl::Kind::RadioButton:
-        item.value = OptionValue::ofType(item.typeCode, OptionValue(c->checked()));
+        *value = OptionValue::ofType(item.typeCode, OptionValue(c->checked()));
         return true;
     case OptionControl::Kind::ComboBox:
         if (item.typeCode == OptType::Text)
-            item.value = OptionValue(c->text());
-        else
-            item.value = OptionValue::ofType(item.typeCode, OptionValue(c->currentIndex()));
+            return ParseOptionInput(item.typeCode, c->text(), value);
+        *value = OptionValue::ofType(item.typeCode, OptionValue(c->currentIndex()));
         return true;
     case OptionControl::Kind::TrackBar:
-        item.value = OptionValue::ofType(item.typeCode, OptionValue(c->position()));
+        *value = OptionValue::ofType(item.typeCode, OptionValue(c->position()));
         return true;
     case OptionControl::Kind::ColourSwatch:
-        item.value = OptionValue::ofType(item.typeCode, OptionValue(c->colour()));
+        *value = OptionValue::ofType(item.typeCode, OptionValue(c->colour()));
         return true;
     }
+    *value = item.value;
     return true;
 }
 
 bool TOptionsOptions::ReadFromControls()
 {
     m_invalidInput = false;
+    // Read into a scratch list first: nothing is stored unless every value converts.
+    std::vector<std::pair<TSettingsOption *, OptionValue>> read;
     for (int i = 0; i < Count(); ++i) {
         TSettingsOption *item = Item(i);
         if (item->control.isEmpty() || isPasswordOption(*item))
             continue;
-        if (!readFromControl(*item)) {
+        OptionValue v;
+        if (!readFromControl(*item, &v)) {
             m_invalidInput = true;
             MsgWarning(InvalidValueText());
             FocusOption(item);
             return false;
         }
+        read.emplace_back(item, std::move(v));
     }
+    for (auto &[item, v] : read)
+        item->value = std::move(v);
     return true;
 }
 

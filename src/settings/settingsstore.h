@@ -54,7 +54,8 @@ public:
     // goes on. The password ("Parola") is never bound: its box stays the window's business.
     void WriteToControls();
     // Values out of the controls. On the first value that does not convert: sets the
-    // invalid-input flag, warns ID_INVALID, focuses the control and stops. True when all read.
+    // invalid-input flag, warns ID_INVALID, focuses the control and stops, storing nothing.
+    // True when all were read and stored.
     bool ReadFromControls();
     bool InvalidInput() const { return m_invalidInput; }
     // Shows the option's tab page and focuses its control when the window is visible.
@@ -65,11 +66,16 @@ protected:
 
 private:
     bool writeToControl(const TSettingsOption &item);
-    bool readFromControl(TSettingsOption &item);
+    bool readFromControl(const TSettingsOption &item, OptionValue *value);
 
     OptionControlHost *m_host = nullptr;
     bool m_invalidInput = false;
 };
+
+// Text typed for an option of that type code, as the options window and the command line
+// take it: whole numbers, reals with "." or the locale's separator, booleans as 0/1/true/false,
+// texts without line breaks. False when it does not convert.
+bool ParseOptionInput(quint16 typeCode, const QString &text, OptionValue *value);
 
 // The message of the invalid-input warning in the active language.
 QString InvalidValueText();

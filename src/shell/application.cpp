@@ -19,6 +19,7 @@
 #include "limits/connectionlimits.h"
 #include "limits/limitrules.h"
 #include "limits/limitwindowlayer.h"
+#include "settings/ask4passform.h"
 #include "settings/colourswatch.h"
 #include "settings/reset.h"
 #include "settings/screenmetrics.h"
@@ -85,6 +86,8 @@ WirepennyApp::~WirepennyApp()
     h.recomputeStatistics = nullptr;
     h.refreshAllocatedCost = nullptr;
     h.connectionTick = nullptr;
+    h.connectPasswordPrompt = nullptr;
+    SetPasswordPresenter({});
     m_connections.setTarget(nullptr);
     m_dialup.reset();
     if (SharedDatabase() == m_database.get())
@@ -113,7 +116,7 @@ int WirepennyApp::startWithoutChannel()
     EnsureUserPlans();
     createResidentWindows();
     if (!runStartupRoutine())
-        return 0;
+        return m_startStatus;
     if (m_showMainOnStart) {
         m_main->show();
         displayTick();
@@ -173,7 +176,9 @@ void WirepennyApp::createResidentWindows()
         m_periodSums = std::make_unique<DatabasePeriodSums>(*m_database);
         SetPeriodSums(m_periodSums.get());
     }
-    // Seam: the remaining resident windows follow here in their order.
+    // Seam: the remaining resident windows follow here in their order; the password prompt is
+    // made for each request.
+    InstallPasswordPresenter();
     installConnectionHooks();
     InstallConnectionLimits();
 
@@ -301,7 +306,13 @@ bool WirepennyApp::runStartupRoutine()
     // 3. Start hidden in the tray unless this is the first run.
     m_showMainOnStart = !opt.getBool(QStringLiteral("PornireTray")) ||
                         opt.getBool(QStringLiteral("PornirePrimaData"));
-    // 4.-5. Tray set-up; seam: the password prompt ("PassOnRun") comes with the password piece.
+    // 4. Tray set-up: the tray icon needs no protocol choice here.
+    // 5. The start-up password; refused, the program ends with status 1.
+    if (!StartAllowed()) {
+        m_quitRequested = true;
+        m_startStatus = 1;
+        return false;
+    }
     // 6. Connect menus, statistics, offline display, display options, status text, tray on.
     m_commands->rebuildConnectMenus();
     DisplayStatistics().Compute(true, Clock::now());
@@ -391,6 +402,7 @@ void WirepennyApp::installConnectionHooks()
     h.restoreMainWindow = [this] { showFromTray(); };
     h.refreshAllocatedCost = [this] { m_limits->refreshAllowanceLabels(); };
     h.connectionTick = [this](TConnection &) { m_limits->updateRemaining(); };
+    h.connectPasswordPrompt = [] { return ConnectAllowed(); };
     h.recomputeStatistics = [this](TDateTime moment) {
         DisplayStatistics().Compute(true, moment);
         if (!m_connections.isOnline())

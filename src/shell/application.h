@@ -108,6 +108,7 @@ private:
     bool m_showMainOnStart = false;
     bool m_quitRequested = false;
     bool m_started = false;
+    int m_startStatus = 0; // exit status when the start-up routine ends the program
     FirstRunTrigger m_firstRun;
     QTimer *m_firstRunTimer = nullptr;
     ClockJumpWatch m_clockWatch;

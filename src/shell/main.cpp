@@ -1,6 +1,7 @@
 #include "common/identity.h"
 #include "common/messagepresenter.h"
 #include "common/soundplayer.h"
+#include "settings/autostart.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/instancechannel.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     InstallMessagePresenter();
     InstallSoundPlayer(&app);
+    InstallStartupEntriesWriter();
 
     WirepennyApp wirepenny(commandLine);
     const int status = wirepenny.start();

@@ -21,7 +21,7 @@ run() {
 }
 
 # Help for each command.
-for cmd in "--help" "plan --help" "plan check --help" "price --help" "sim --help" "dialup --help"; do
+for cmd in "--help" "option --help" "plan --help" "plan check --help" "price --help" "sim --help" "dialup --help"; do
     # shellcheck disable=SC2086
     run 0 $cmd
     [[ "$out" == usage:* ]] || fail "$cmd prints no usage"
@@ -204,6 +204,54 @@ if [ ! -e /usr/sbin/pppd ] && [ ! -e /sbin/pppd ] && ! command -v pppd >/dev/nul
     [[ "$err" == *"not installed"* ]] || fail "dialup without pppd said: $err"
 fi
 run 2 dialup extra
+
+# option: read and change settings, checked as the Options window checks them.
+opt="$WIREPENNY_HOME/config/WPOpt.dat"
+sec="$WIREPENNY_HOME/config/WPSec.dat"
+run 0 option get PingTimeout
+[ "$out" = "90" ] || fail "option get PingTimeout: $out"
+run 0 option set PingTimeout 45
+run 0 option get PingTimeout
+[ "$out" = "45" ] || fail "option set did not stick: $out"
+grep -qx 'PingTimeout=45' "$opt" || fail "PingTimeout=45 not in WPOpt.dat"
+run 0 option set Ping false
+run 0 option get Ping
+[ "$out" = "0" ] || fail "option set Ping false: $out"
+run 0 option set LimitaGalbena 12.5
+run 0 option get LimitaGalbena
+[ "$out" = "12.5" ] || fail "option set LimitaGalbena: $out"
+run 0 option list
+grep -qx "$(printf 'PingTimeout\t45')" <<<"$out" || fail "option list lacks PingTimeout"
+grep -qx "$(printf 'Parola\tnot set')" <<<"$out" || fail "option list shows the password"
+run 0 option get Parola
+[ "$out" = "not set" ] || fail "option get Parola: $out"
+before=$(cat "$opt" "$sec")
+option_bad=(
+    "2|set PingTimeout abc"
+    "2|set PingTimeout 1.5"
+    "2|set pingtimeout 5"
+    "2|set NoSuchOption 5"
+    "2|set UltimaDeschidereDB 1"
+    "2|set Ping yes"
+    "2|get"
+    "2|set PingTimeout"
+    "2|frob"
+    "1|set Parola secret"
+)
+for c in "${option_bad[@]}"; do
+    IFS='|' read -r want args <<<"$c"
+    # shellcheck disable=SC2086
+    run "$want" option $args
+    [ -z "$out" ] || fail "option $args printed: $out"
+    [ "$(wc -l <<<"$err")" = 1 ] || fail "option $args: not one line of error: $err"
+done
+run 2 option set FisierSunetLG "$(printf 'x.wav\n[Securitate]\nParola=')"
+run 2 option set TimeServer "$(printf 'a\rb')"
+[ "$(cat "$opt" "$sec")" = "$before" ] || fail "a refused option set changed the settings files"
+! grep -q '^\[Securitate\]' "$opt" || fail "a line break reached WPOpt.dat"
+run 0 option set PassOnRun 1
+run 0 option get PassOnRun
+[ "$out" = "1" ] || fail "option set PassOnRun: $out"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

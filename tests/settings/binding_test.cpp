@@ -228,6 +228,48 @@ TEST_F(Binding, TheFirstInvalidValueStopsTheReadWarnsAndFocusesItsControl)
     EXPECT_FALSE(store.InvalidInput());
 }
 
+TEST_F(Binding, AFailedReadStoresNothingEvenBeforeTheBadValue)
+{
+    store.WriteToControls();
+    // Good edits before the bad one, a line break in a text box: nothing is taken.
+    interval->m_text = QStringLiteral("42");
+    on->m_checked = false;
+    for (const QString &bad : {QStringLiteral("a.wav\n[Securitate]\nParola="),
+                               QStringLiteral("a\rb"), QString(QChar(0x2028))}) {
+        soundBox->m_text = bad;
+        EXPECT_FALSE(store.ReadFromControls());
+        EXPECT_EQ(store.getInt(QStringLiteral("Interval")), 5);
+        EXPECT_TRUE(store.getBool(QStringLiteral("On")));
+        EXPECT_EQ(store.getString(QStringLiteral("Sound")), QStringLiteral("a.wav"));
+    }
+    // The same in an editable combo box.
+    soundBox->m_text = QStringLiteral("ok.wav");
+    server->m_text = QStringLiteral("host\nx=1");
+    EXPECT_FALSE(store.ReadFromControls());
+    EXPECT_EQ(store.getString(QStringLiteral("Server")), QStringLiteral("two"));
+}
+
+TEST_F(Binding, ParseOptionInputTakesWhatTheWindowTakes)
+{
+    OptionValue v;
+    EXPECT_TRUE(ParseOptionInput(OptType::Integer, QStringLiteral(" 7 "), &v));
+    EXPECT_EQ(v, OptionValue(7));
+    EXPECT_FALSE(ParseOptionInput(OptType::Integer, QStringLiteral("7x"), &v));
+    EXPECT_TRUE(ParseOptionInput(OptType::Real, QStringLiteral("2.5"), &v));
+    EXPECT_EQ(v, OptionValue(2.5));
+    for (const char *t : {"1", "true", "TRUE"}) {
+        EXPECT_TRUE(ParseOptionInput(OptType::Boolean, QString::fromLatin1(t), &v));
+        EXPECT_EQ(v, OptionValue(true));
+    }
+    for (const char *t : {"0", "false"}) {
+        EXPECT_TRUE(ParseOptionInput(OptType::Boolean, QString::fromLatin1(t), &v));
+        EXPECT_EQ(v, OptionValue(false));
+    }
+    EXPECT_FALSE(ParseOptionInput(OptType::Boolean, QStringLiteral("yes"), &v));
+    EXPECT_FALSE(ParseOptionInput(OptType::Text, QStringLiteral("a\nb"), &v));
+    EXPECT_TRUE(ParseOptionInput(OptType::Text, QString(), &v));
+}
+
 TEST_F(Binding, FocusOptionOnlyActsOnAVisibleWindow)
 {
     window.visible = false;
