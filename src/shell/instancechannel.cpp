@@ -7,20 +7,11 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace {
 // A line longer than this is not one of ours; the peer is dropped.
 constexpr qsizetype kMaxLine = 64;
-
-QString runtimeFolder()
-{
-    // The per-user runtime folder is private to the user; the shared temporary folder is the
-    // fallback, where the name's user hash and the socket's permissions keep users apart.
-    const QString run = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (!run.isEmpty() && QFileInfo(run).isDir() && QFileInfo(run).isWritable())
-        return run;
-    return QDir::tempPath();
-}
 } // namespace
 
 QByteArray formatShellMessage(const ShellMessage &m)
@@ -49,29 +40,50 @@ std::optional<ShellMessage> parseShellMessage(const QByteArray &line)
 }
 
 InstanceChannel::InstanceChannel(const QString &windowClass, QObject *parent)
-    : QObject(parent), m_name(serverName(windowClass))
+    : QObject(parent), m_name(serverName(windowClass)), m_lockName(lockName(windowClass)),
+      m_watch(new QTimer(this))
 {
+    m_watch->setInterval(2000);
+    connect(m_watch, &QTimer::timeout, this, &InstanceChannel::watchServer);
 }
 
 InstanceChannel::~InstanceChannel() = default;
 
 QString InstanceChannel::serverName(const QString &windowClass)
 {
+    const RuntimeFolder folder = PrivateRuntimeFolder();
+    if (!folder.ok())
+        return {};
     const QString home = QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"));
     const QByteArray key = (Paths::userName() + QLatin1Char('\n') +
                             (home.isEmpty() ? Paths::userDataFolder() : QDir::cleanPath(home)))
                                .toUtf8();
     const QByteArray hash =
         QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
-    return runtimeFolder() + QLatin1Char('/') + windowClass + QLatin1Char('-') +
+    return folder.path + QLatin1Char('/') + windowClass + QLatin1Char('-') +
            QString::fromLatin1(hash);
 }
 
+QString InstanceChannel::lockName(const QString &windowClass)
+{
+    const QString name = serverName(windowClass);
+    return name.isEmpty() ? name : name + QStringLiteral(".lock");
+}
+
 namespace {
+// Connected to a server of our own user; a server of another user is not one of ours.
 bool connectTo(QLocalSocket &socket, const QString &name, int timeoutMs)
 {
+    if (name.isEmpty())
+        return false;
     socket.connectToServer(name);
-    return socket.waitForConnected(timeoutMs);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    if (!PeerIsOwnUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -79,6 +91,12 @@ bool InstanceChannel::isRunning(const QString &windowClass, int timeoutMs)
 {
     QLocalSocket socket;
     return connectTo(socket, serverName(windowClass), timeoutMs);
+}
+
+bool InstanceChannel::isLocked(const QString &windowClass)
+{
+    const QString name = lockName(windowClass);
+    return !name.isEmpty() && InstanceLock::isHeld(name);
 }
 
 bool InstanceChannel::send(const QString &windowClass, const ShellMessage &m, int timeoutMs)
@@ -98,12 +116,30 @@ bool InstanceChannel::listen()
 {
     if (isListening())
         return true;
+    if (m_name.isEmpty() || !m_lock.tryLock(m_lockName))
+        return false;
     {
         QLocalSocket probe;
-        if (connectTo(probe, m_name, 1000))
+        if (connectTo(probe, m_name, 1000)) {
+            // An instance of a build without the lock answers: it is the running one.
+            m_lock.release();
             return false;
+        }
     }
-    // Nobody answers: whatever is left under the name is a crashed instance's socket.
+    if (!startServer()) {
+        m_lock.release();
+        return false;
+    }
+    m_watch->start();
+    return true;
+}
+
+bool InstanceChannel::startServer()
+{
+    // We hold the lock: whatever is left under the name (a crashed instance's socket, another
+    // user's) is not a running instance of ours.
+    delete m_server;
+    m_server = nullptr;
     QLocalServer::removeServer(m_name);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -116,6 +152,22 @@ bool InstanceChannel::listen()
     return true;
 }
 
+void InstanceChannel::setWatchIntervalMs(int ms)
+{
+    m_watch->setInterval(ms);
+}
+
+void InstanceChannel::watchServer()
+{
+    // The server closes itself for good when an accept fails (no descriptors left), and a
+    // temporary-folder cleaner may remove the socket file: listen again under the lock.
+    if (!m_lock.held())
+        return;
+    if (m_server && m_server->isListening() && QFileInfo::exists(m_name))
+        return;
+    startServer();
+}
+
 bool InstanceChannel::isListening() const
 {
     return m_server && m_server->isListening();
@@ -124,9 +176,21 @@ bool InstanceChannel::isListening() const
 void InstanceChannel::acceptPending()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (m_peers >= kMaxPeers || !PeerIsOwnUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_peers;
+        connect(socket, &QObject::destroyed, this, [this] { --m_peers; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             readFrom(socket);
+            socket->deleteLater();
+        });
+        // A peer that keeps the line open without sending is not one of ours.
+        QTimer::singleShot(m_peerWaitMs, socket, [socket] {
+            socket->abort();
             socket->deleteLater();
         });
         readFrom(socket);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/privatefolders.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -7,6 +9,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 // Messages a running instance accepts from other processes: a second instance asking it to
 // dial, the stopper asking it to end.
@@ -24,38 +27,61 @@ struct ShellMessage {
 QByteArray formatShellMessage(const ShellMessage &m);
 std::optional<ShellMessage> parseShellMessage(const QByteArray &line);
 
-// The single-instance rule over a local socket. The socket name carries the window class name
-// the other programs look for, made unique per user and per data home so two users (or two
-// test homes) never see each other. Only the owning user may connect.
+// The single-instance rule over a local socket in the user's private runtime folder. The
+// socket name carries the window class name the other programs look for, made unique per data
+// home so two test homes never see each other. Both ends talk only to a peer of their own user.
+//
+// The instance also holds a lock on a file beside the socket for its whole life: whatever
+// happens to the socket, a second program never runs on the same settings and table.
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:
     explicit InstanceChannel(const QString &windowClass, QObject *parent = nullptr);
     ~InstanceChannel() override;
 
-    // Full socket name for a window class, as the other programs compute it.
+    // Full socket name for a window class, as the other programs compute it; empty when there
+    // is no private runtime folder (PrivateRuntimeFolder says why).
     static QString serverName(const QString &windowClass);
+    // The lock file beside the socket.
+    static QString lockName(const QString &windowClass);
 
-    // True when an instance answers on the name.
+    // True when an instance of our own user answers on the name.
     static bool isRunning(const QString &windowClass, int timeoutMs = 1000);
-    // Delivers one message to the running instance; false when nobody answers.
+    // True when a program holds the instance lock, whether its socket answers or not.
+    static bool isLocked(const QString &windowClass);
+    // Delivers one message to the running instance; false when nobody of ours answers.
     static bool send(const QString &windowClass, const ShellMessage &m, int timeoutMs = 1000);
 
-    // Becomes the running instance. False when another instance answers already. A socket left
-    // behind by a crashed instance (nobody answers) is removed first.
+    // Becomes the running instance. False when another instance holds the lock or answers
+    // already. A socket left behind by a crashed instance, or put there by another user, is
+    // replaced.
     bool listen();
     bool isListening() const;
     QString name() const { return m_name; }
+
+    // A peer that has not sent its line by then is dropped; at most this many are served at
+    // once. Tests shorten the wait.
+    static constexpr int kMaxPeers = 8;
+    void setPeerWaitMs(int ms) { m_peerWaitMs = ms; }
+    // How often the instance checks that its socket still listens (tests shorten it).
+    void setWatchIntervalMs(int ms);
 
 signals:
     void dialRequested(int index);
     void closeRequested();
 
 private:
+    bool startServer();
+    void watchServer();
     void acceptPending();
     void readFrom(QLocalSocket *socket);
     void dispatch(const QByteArray &line);
 
     QString m_name;
+    QString m_lockName;
+    InstanceLock m_lock;
     QLocalServer *m_server = nullptr;
+    QTimer *m_watch = nullptr;
+    int m_peers = 0;
+    int m_peerWaitMs = 3000;
 };

@@ -34,9 +34,19 @@ int main(int argc, char **argv)
     // A second instance shows nothing, needs no display and ends with status 0: it only
     // forwards a dial request.
     const QString windowClass = QStringLiteral("TWirepennyMF");
+    if (const RuntimeFolder folder = PrivateRuntimeFolder(); !folder.ok()) {
+        // Without a folder only we can enter, another user could pose as the running instance.
+        std::fprintf(stderr, "wirepenny: no private folder for the instance socket: %s\n",
+                     qPrintable(folder.problem));
+        return 1;
+    }
     if (InstanceChannel::isRunning(windowClass, 500)) {
         if (commandLine.action == CommandLine::Action::Dial)
             InstanceChannel::send(windowClass, {WM_DIAL_CONNECTION, commandLine.index});
+        return 0;
+    }
+    if (InstanceChannel::isLocked(windowClass)) {
+        std::fprintf(stderr, "wirepenny: Wirepenny already runs on these files\n");
         return 0;
     }
 

@@ -5,10 +5,18 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/securebits.h>
+#include <memory>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 const QString kClass = QStringLiteral("TWirepennyTest");
@@ -41,6 +49,55 @@ void sendRaw(const QString &name, const QByteArray &bytes)
     s.write(bytes);
     s.waitForBytesWritten(1000);
     s.disconnectFromServer();
+}
+
+// A process of another user listening under the name, as a squatter in a shared folder would.
+// Needs root (it keeps its right to enter our folder while its identity changes); -1 when
+// the system does not allow it.
+pid_t startForeignServer(const QString &name)
+{
+    if (::geteuid() != 0)
+        return -1;
+    const QByteArray path = QFile::encodeName(name);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0 ||
+            ::setresuid(uid_t(-1), 65534, uid_t(-1)) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        ::unlink(path.constData());
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
+            ::listen(fd, 8) != 0)
+            ::_exit(3);
+        const char c = 'k';
+        if (::write(ready[1], &c, 1) != 1)
+            ::_exit(4);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool up = pid > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (!up && pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return up ? pid : -1;
+}
+
+void stop(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 } // namespace
 
@@ -152,4 +209,107 @@ TEST(InstanceChannel, OnlyTheOwnerMayConnect)
     ASSERT_TRUE(first.listen());
     QFile::Permissions p = QFile::permissions(first.name());
     EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+TEST(InstanceChannel, AnotherUsersSocketDoesNotBlockTheStart)
+{
+    const QString name = InstanceChannel::serverName(kClass);
+    ASSERT_FALSE(name.isEmpty());
+    const pid_t squatter = startForeignServer(name);
+    if (squatter < 0)
+        GTEST_SKIP() << "needs root and the right to change identity";
+    // It answers, but it is not one of ours: nobody is told anything, and the start goes on.
+    EXPECT_FALSE(InstanceChannel::isRunning(kClass));
+    EXPECT_FALSE(InstanceChannel::send(kClass, {WM_CLOSE_REQUEST, 0}));
+    InstanceChannel first(kClass);
+    EXPECT_TRUE(first.listen());
+    EXPECT_TRUE(InstanceChannel::isRunning(kClass));
+    stop(squatter);
+}
+
+TEST(InstanceChannel, IdlePeersAreDroppedAndFewAreServedAtOnce)
+{
+    InstanceChannel first(kClass);
+    first.setPeerWaitMs(1500);
+    ASSERT_TRUE(first.listen());
+    Received got;
+    got.watch(first);
+
+    const int extra = 4;
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < InstanceChannel::kMaxPeers + extra; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(first.name());
+        ASSERT_TRUE(idle.back()->waitForConnected(1000));
+    }
+    auto closed = [&idle] {
+        int n = 0;
+        for (const auto &s : idle)
+            n += s->state() == QLocalSocket::UnconnectedState;
+        return n;
+    };
+    // Those beyond the cap are turned away at once, the others once their time is up.
+    ASSERT_TRUE(spinUntil([&] { return closed() >= extra; }, 1000));
+    EXPECT_EQ(closed(), extra);
+    EXPECT_TRUE(spinUntil([&] { return closed() == int(idle.size()); }, 4000));
+
+    EXPECT_TRUE(InstanceChannel::send(kClass, {WM_DIAL_CONNECTION, 1}));
+    ASSERT_TRUE(spinUntil([&] { return !got.dials.isEmpty(); }));
+    EXPECT_EQ(got.dials, QList<int>{1});
+}
+
+TEST(InstanceChannel, LockKeepsASecondProgramOutWhileTheSocketIsGone)
+{
+    {
+        InstanceChannel first(kClass);
+        first.setWatchIntervalMs(100);
+        ASSERT_TRUE(first.listen());
+        // A cleaner of the temporary folder takes the socket file away.
+        ASSERT_TRUE(QFile::remove(first.name()));
+        EXPECT_FALSE(InstanceChannel::isRunning(kClass, 200));
+        EXPECT_TRUE(InstanceChannel::isLocked(kClass));
+        InstanceChannel second(kClass);
+        EXPECT_FALSE(second.listen());
+        // The running one puts its socket back.
+        EXPECT_TRUE(spinUntil([] { return InstanceChannel::isRunning(kClass, 100); }));
+    }
+    EXPECT_FALSE(InstanceChannel::isLocked(kClass));
+}
+
+TEST(InstanceChannel, ListensAgainAfterRunningOutOfDescriptors)
+{
+    InstanceChannel first(kClass);
+    first.setWatchIntervalMs(300);
+    ASSERT_TRUE(first.listen());
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 1024);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int base = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(base, 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::fcntl(base, F_DUPFD_CLOEXEC, 0)) >= 0;)
+        filler.push_back(fd);
+    ASSERT_FALSE(filler.empty());
+    // One descriptor for the client; the server then has none left to accept it.
+    ::close(filler.back());
+    filler.pop_back();
+    QLocalSocket client;
+    client.connectToServer(first.name());
+    const bool lost = spinUntil([&] { return !first.isListening(); }, 1000);
+    client.abort();
+    for (const int fd : filler)
+        ::close(fd);
+    ::close(base);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_TRUE(lost) << "the accept did not fail";
+
+    // Meanwhile a second start still finds the first program by its lock...
+    InstanceChannel second(kClass);
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(InstanceChannel::isLocked(kClass));
+    // ...and soon by its socket again.
+    EXPECT_TRUE(spinUntil([] { return InstanceChannel::isRunning(kClass, 100); }, 3000));
 }
