@@ -81,6 +81,17 @@ void BM_MeterTick(benchmark::State &state)
 }
 BENCHMARK(BM_MeterTick);
 
+void BM_CostForTraffic1e17Bytes(benchmark::State &state)
+{
+    Fixture f(24, 0);
+    quint64 bytes = 100000000000000000ull;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.plan.CostForTraffic(bytes, 0, kStart));
+        bytes ^= 1; // not one answer the compiler can keep
+    }
+}
+BENCHMARK(BM_CostForTraffic1e17Bytes)->Unit(benchmark::kNanosecond);
+
 void BM_FindBand20Bands10SpecialDays(benchmark::State &state)
 {
     Fixture f(20, 10);

@@ -7,8 +7,9 @@ const char *const kCheckHelp =
     "usage: wirepenny-cli plan check FILE_OR_NAME\n"
     "\n"
     "Loads a tariff plan (a .wp5 file, or a plan name of the plan folder) and lists its\n"
-    "problems, one per line: version, weekday times no band covers, overlapping bands, band\n"
-    "periods below 1, special days without bands.\n"
+    "problems, one per line: version, numeric fields outside their ranges or not numbers\n"
+    "(\"field: [Info] TVA=150: outside 0-100 (the plan cannot be used)\"), weekday times no\n"
+    "band covers, overlapping bands, band periods below 1, special days without bands.\n"
     "Exit status: 0 clean, 1 problems found, 2 bad arguments.\n";
 
 const char *const kPlanHelp = "usage: wirepenny-cli plan check FILE_OR_NAME\n"

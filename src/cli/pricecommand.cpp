@@ -143,7 +143,7 @@ int RunPriceCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     PricedConnection connection;
     TTarif plan(&connection);
     if (!plan.LoadFile(path)) {
-        err << "price: not a valid tariff plan: " << path << "\n";
+        err << "price: not a valid tariff plan: " << path << ": " << plan.LoadProblem() << "\n";
         return 1;
     }
     plan.SetIncluded(a.freeSeconds.value_or(0) * dt::kSecond, a.freeKB.value_or(0));
@@ -161,7 +161,8 @@ int RunPriceCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     } else {
         connection.traffic = a.traffic;
         Clock::setManual(a.to);
-        plan.Start(a.from);
+        // The moments typed are taken literally: 1899-12-30 00:00:00 is a moment, not "now".
+        plan.StartFrom(a.from);
         plan.Stop(a.to);
     }
     if (!plan.Loaded()) {

@@ -1,5 +1,6 @@
 #include "database/connectiondb.h"
 
+#include "common/filebounds.h"
 #include "common/paths.h"
 #include "database/dbimpl.h"
 
@@ -402,8 +403,8 @@ std::optional<RecordCurrencies> ConnectionDatabase::currenciesOf(int id) const
             RecordCurrencies c;
             c.monedaCalcul = QString::fromUtf8(st->getColumn(0).getText(""));
             c.monedaAfisare = QString::fromUtf8(st->getColumn(1).getText(""));
-            c.zecimaleMC = st->getColumn(2).getInt();
-            c.zecimaleMA = st->getColumn(3).getInt();
+            c.zecimaleMC = MoneyDecimals(st->getColumn(2).getInt());
+            c.zecimaleMA = MoneyDecimals(st->getColumn(3).getInt());
             return c;
         }
     } catch (const std::exception &e) {

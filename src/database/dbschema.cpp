@@ -1,5 +1,7 @@
 #include "database/dbschema.h"
 
+#include "common/filebounds.h"
+
 #include <QStringList>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
@@ -292,8 +294,9 @@ TConnectionRecord readRecord(SQLite::Statement &st, int first)
     r.costMA = real();
     r.monedaCalcul = text();
     r.monedaAfisare = text();
-    r.zecimaleMC = i32();
-    r.zecimaleMA = i32();
+    // Decimals are bounded where they are read: a record of an older build may hold any number.
+    r.zecimaleMC = MoneyDecimals(i32());
+    r.zecimaleMA = MoneyDecimals(i32());
     r.vitezaMedie = i64();
     r.vitezaMaxima = i64();
     r.vitezaMedieSend = i64();

@@ -1,5 +1,6 @@
 #include "database/stats.h"
 
+#include "common/filebounds.h"
 #include "common/format.h"
 #include "common/langtext.h"
 #include "database/connectiondb.h"
@@ -167,7 +168,7 @@ QString TStats::CountText(int count) const
 
 QString TStats::CostText(double amount, bool withCurrency) const
 {
-    const QString number = QLocale().toString(amount, 'f', qMax(0, DecimalsMA));
+    const QString number = QLocale().toString(amount, 'f', MoneyDecimals(DecimalsMA));
     return withCurrency ? number + QLatin1Char(' ') + CurrencyMA : number;
 }
 

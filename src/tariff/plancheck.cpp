@@ -2,6 +2,7 @@
 
 #include "common/datetime.h"
 #include "tariff/planfile.h"
+#include "tariff/planranges.h"
 
 #include <QFileInfo>
 #include <QTime>
@@ -42,7 +43,7 @@ void checkDay(const QString &day, const TPalierList &bands, bool reportGaps, QSt
     for (qsizetype i = 0; i < bands.size(); ++i) {
         for (const Range &r : ranges(bands[i]))
             std::fill(covered.begin() + r.first, covered.begin() + r.last + 1, 1);
-        if (bands[i].PerTaxare < 1)
+        if (!PlanRange::kPeriod.contains(bands[i].PerTaxare))
             out << QStringLiteral("period below 1: %1 band \"%2\" (%3)")
                        .arg(day, bands[i].Descriere)
                        .arg(bands[i].PerTaxare);
@@ -85,8 +86,15 @@ QStringList CheckPlanFile(const QString &path)
         return {QStringLiteral("version: %1 is older than %2")
                     .arg(version, QString::fromLatin1(kPlanFormatVersion))};
     TPlanData plan;
-    if (!ReadPlanFile(path, plan))
-        return {QStringLiteral("version: not readable")};
+    PlanReadReport report;
+    const bool read = ReadPlanFile(path, plan, &report);
+    out << report.fields;
+    if (!read) {
+        // A refused plan has no bands to check.
+        if (out.isEmpty())
+            out << report.refusal;
+        return out;
+    }
     for (int d = 0; d < 7; ++d)
         checkDay(QString::fromLatin1(kDays[d]), plan.Zile[d], true, out);
     for (qsizetype i = 0; i < plan.ZileSpeciale.size(); ++i) {

@@ -2,11 +2,15 @@
 
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "common/privatefolders.h"
 #include "settings/settings.h"
+#include "tariff/planranges.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <limits>
 
 namespace {
 const QString kFormat = QStringLiteral("FormatWPT");
@@ -27,26 +31,130 @@ DefaultPlanOption &defaultOption()
     return o;
 }
 
-TPalier readBand(const IniFile &ini, const QString &section)
+// Reads the numeric fields of a plan file against their ranges and keeps a line for every
+// field that is not what its range allows.
+class FieldReader {
+public:
+    FieldReader(const IniFile &ini, PlanReadReport &report) : m_ini(ini), m_report(report) {}
+
+    // `hard` is what the plan may hold at all (outside it the plan is refused); `range` is what
+    // a sound plan holds (outside it the field is reported and kept, or read as `def` when
+    // `keep` is false).
+    qint64 integer(const QString &section, const QString &key, qint64 def,
+                   const PlanRange::Int &range, const PlanRange::Int &hard, bool keep = true)
+    {
+        if (!m_ini.hasKey(section, key))
+            return def;
+        const QString text = m_ini.readString(section, key);
+        qint64 v = 0;
+        if (!IniFile::parseInt64(text, &v)) {
+            note(section, key, text, QStringLiteral("not a whole number, read as %1").arg(def));
+            return def;
+        }
+        if (!hard.contains(v)) {
+            refuse(section, key, text, QStringLiteral("outside ") + PlanRange::text(hard));
+            return def;
+        }
+        if (!range.contains(v)) {
+            note(section, key, text,
+                 QStringLiteral("outside ") + PlanRange::text(range) +
+                     (keep ? QString() : QStringLiteral(", read as %1").arg(def)));
+            return keep ? v : def;
+        }
+        return v;
+    }
+    qint64 integer(const QString &section, const QString &key, qint64 def,
+                   const PlanRange::Int &range)
+    {
+        return integer(section, key, def, range, range);
+    }
+
+    double real(const QString &section, const QString &key, double def,
+                const PlanRange::Real &range)
+    {
+        if (!m_ini.hasKey(section, key))
+            return def;
+        const QString text = m_ini.readString(section, key);
+        double v = 0;
+        if (!IniFile::parseReal(text, &v)) {
+            // Also infinities and values beyond a double, which parse to nothing.
+            if (looksNumeric(text))
+                refuse(section, key, text, QStringLiteral("outside ") + PlanRange::text(range));
+            else
+                note(section, key, text, QStringLiteral("not a number, read as %1").arg(def));
+            return def;
+        }
+        if (!range.contains(v)) {
+            refuse(section, key, text, QStringLiteral("outside ") + PlanRange::text(range));
+            return def;
+        }
+        return v;
+    }
+
+    bool hasSection(const QString &section) const { return m_ini.hasSection(section); }
+
+private:
+    // A number a double cannot hold ("1e999", "inf", "nan"), as opposed to text.
+    static bool looksNumeric(const QString &text)
+    {
+        static const QRegularExpression number(
+            QStringLiteral(
+                "^[+-]?(([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?|inf|infinity|nan)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        return number.match(text.trimmed()).hasMatch();
+    }
+    static QString line(const QString &section, const QString &key, const QString &text,
+                        const QString &reason)
+    {
+        const QString shown = text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+        return QStringLiteral("field: [%1] %2=%3: %4").arg(section, key, shown, reason);
+    }
+    void note(const QString &section, const QString &key, const QString &text,
+              const QString &reason)
+    {
+        m_report.fields << line(section, key, text, reason);
+    }
+    void refuse(const QString &section, const QString &key, const QString &text,
+                const QString &reason)
+    {
+        const QString l = line(section, key, text, reason);
+        m_report.fields << l + QStringLiteral(" (the plan cannot be used)");
+        if (m_report.refusal.isEmpty())
+            m_report.refusal = l;
+    }
+
+    const IniFile &m_ini;
+    PlanReadReport &m_report;
+};
+
+TPalier readBand(FieldReader &r, const IniFile &ini, const QString &section)
 {
+    using namespace PlanRange;
+    constexpr Int anyInt{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    constexpr Int int32{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
     TPalier b;
     b.Descriere = ini.readString(section, QStringLiteral("Descriere"));
-    b.Inceput = ini.readReal(section, QStringLiteral("Inceput"), 0);
+    b.Inceput = r.real(section, QStringLiteral("Inceput"), 0, kTimeOfDay);
     // The stored end is exclusive; keep the last second that still belongs to the band.
-    b.Sfarsit = ini.readReal(section, QStringLiteral("Sfarsit"), 0) + 1.0 - dt::kSecond;
-    b.ValoareImpuls = ini.readReal(section, QStringLiteral("Valoare impuls"), 0);
-    b.PerTaxare = ini.readInteger(section, QStringLiteral("Per. taxare"), 0);
-    b.Culoare = ini.readInteger(section, QStringLiteral("Culoare"), 0);
+    b.Sfarsit = r.real(section, QStringLiteral("Sfarsit"), 0, kTimeOfDay) + 1.0 - dt::kSecond;
+    b.ValoareImpuls = r.real(section, QStringLiteral("Valoare impuls"), 0, kValue);
+    // A period below 1 is priced as 1 and the plan still loads; `plan check` names the band.
+    b.PerTaxare = qint32(r.integer(section, QStringLiteral("Per. taxare"), 0, int32));
+    b.Culoare = qint32(r.integer(section, QStringLiteral("Culoare"), 0, kColour, anyInt, false));
     return b;
 }
 
-TPalierList readBands(const IniFile &ini, const QString &section)
+TPalierList readBands(FieldReader &r, const IniFile &ini, const QString &section)
 {
     TPalierList bands;
-    const int count = std::max(0, ini.readInteger(section, kNrPaliere, 0));
-    bands.reserve(count);
-    for (int i = 0; i < count; ++i)
-        bands.append(readBand(ini, section + QLatin1Char('_') + QString::number(i)));
+    const qint64 count = r.integer(section, kNrPaliere, 0, PlanRange::kBandCount);
+    // Bands are numbered from 0; a count beyond the sections the file holds adds nothing.
+    for (qint64 i = 0; i < count; ++i) {
+        const QString band = section + QLatin1Char('_') + QString::number(i);
+        if (!r.hasSection(band))
+            break;
+        bands.append(readBand(r, ini, band));
+    }
     return bands;
 }
 
@@ -94,49 +202,88 @@ bool IsValidPlanName(const QString &name)
 
 QString PlanFilePath(const QString &name)
 {
-    return Paths::planFolder() + QLatin1Char('/') + name + kExt;
+    const QString folder = Paths::planFolder();
+    const QString exact = folder + QLatin1Char('/') + name + kExt;
+    if (QFileInfo(exact).isFile())
+        return exact;
+    // Files copied from other systems may be named "X.WP5" or "x.wp5": the plan's name matches
+    // them whatever the letter case; of several, the first in name order.
+    const QString wanted = name + kExt;
+    QStringList matches;
+    for (const QString &file : QDir(folder).entryList(
+             {QStringLiteral("*.wp5")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (file.compare(wanted, Qt::CaseInsensitive) == 0)
+            matches << file;
+    return matches.isEmpty() ? exact : folder + QLatin1Char('/') + matches.first();
 }
 
-bool ReadPlanFile(const QString &path, TPlanData &plan)
+bool ReadPlanFile(const QString &path, TPlanData &plan, PlanReadReport *report)
 {
+    PlanReadReport local;
+    PlanReadReport &rep = report ? *report : local;
+    rep = PlanReadReport{};
     plan = TPlanData{};
     const IniFile ini(path);
-    if (!PlanVersionAccepted(ini.readString(kFormat, QStringLiteral("Versiune"))))
+    const QString version = ini.readString(kFormat, QStringLiteral("Versiune"));
+    if (!PlanVersionAccepted(version)) {
+        rep.refusal = version.isEmpty()
+                          ? QStringLiteral("version: missing")
+                          : QStringLiteral("version: %1 is older than %2")
+                                .arg(version, QString::fromLatin1(kPlanFormatVersion));
         return false;
+    }
 
+    using namespace PlanRange;
+    FieldReader r(ini, rep);
     plan.Descriere = ini.readString(kInfo, QStringLiteral("Descriere"));
     plan.Realizator = ini.readString(kInfo, QStringLiteral("Realizator"));
     plan.Comentarii = ini.readString(kInfo, QStringLiteral("Comentarii"));
-    plan.Tip = ini.readInteger(kInfo, QStringLiteral("Tip abonament"), 0) == 1 ? PlanType::Traffic
-                                                                               : PlanType::Time;
+    plan.Tip = r.integer(kInfo, QStringLiteral("Tip abonament"), 0, kPlanType) == 1
+                   ? PlanType::Traffic
+                   : PlanType::Time;
     plan.MonedaCalcul = CurrencyCode(ini.readString(kInfo, QStringLiteral("Moneda calcul")));
     plan.MonedaAfisare = CurrencyCode(ini.readString(kInfo, QStringLiteral("Moneda afisare")));
-    plan.ZecimaleMC = ini.readInteger(kInfo, QStringLiteral("ZecimaleMC"), 0);
-    plan.ZecimaleMA = ini.readInteger(kInfo, QStringLiteral("ZecimaleMA"), 0);
-    plan.Paritate = ini.readReal(kInfo, QStringLiteral("Paritate"), 1.0);
+    constexpr Int readDecimals{0, kMaxReadDecimals};
+    plan.ZecimaleMC =
+        int(r.integer(kInfo, QStringLiteral("ZecimaleMC"), 0, kDecimals, readDecimals));
+    plan.ZecimaleMA =
+        int(r.integer(kInfo, QStringLiteral("ZecimaleMA"), 0, kDecimals, readDecimals));
+    plan.Paritate = r.real(kInfo, QStringLiteral("Paritate"), 1.0, kRate);
     plan.IncludeTVA = ini.readBool(kInfo, QStringLiteral("IncludeTVA"), true);
-    plan.TVA = ini.readInteger(kInfo, QStringLiteral("TVA"), 0);
+    plan.TVA = int(r.integer(kInfo, QStringLiteral("TVA"), 0, kVat));
     plan.IaCurs = ini.readBool(kInfo, QStringLiteral("Ia curs"), true);
-    plan.ZiFacturare = ini.readInteger(kAbonament, QStringLiteral("Zi facturare"), 31);
-    plan.PretAbonament = ini.readReal(kAbonament, QStringLiteral("Pret abonament"), 0);
+    plan.ZiFacturare =
+        int(r.integer(kAbonament, QStringLiteral("Zi facturare"), 31, kInvoicingDay));
+    plan.PretAbonament = r.real(kAbonament, QStringLiteral("Pret abonament"), 0, kPrice);
     plan.TimpInclus =
-        ini.readInteger(kAbonament, QStringLiteral("Ore incluse"), 0) * dt::kHour +
-        ini.readInteger(kAbonament, QStringLiteral("Minute incluse"), 0) * dt::kMinute +
-        ini.readInteger(kAbonament, QStringLiteral("Secunde incluse"), 0) * dt::kSecond;
-    plan.KBInclusi = ini.readInt64(kAbonament, QStringLiteral("KB inclusi"), 0);
+        double(r.integer(kAbonament, QStringLiteral("Ore incluse"), 0, kIncludedHours)) *
+            dt::kHour +
+        double(r.integer(kAbonament, QStringLiteral("Minute incluse"), 0, kIncludedMinutes,
+                         kIncludedHours)) *
+            dt::kMinute +
+        double(r.integer(kAbonament, QStringLiteral("Secunde incluse"), 0, kIncludedSeconds,
+                         kIncludedHours)) *
+            dt::kSecond;
+    plan.KBInclusi = r.integer(kAbonament, QStringLiteral("KB inclusi"), 0, kIncludedKB);
 
     for (int d = 0; d < 7; ++d)
-        plan.Zile[d] = readBands(ini, PlanKeys::daySections().at(d));
+        plan.Zile[d] = readBands(r, ini, PlanKeys::daySections().at(d));
 
-    const int specials = std::max(0, ini.readInteger(kZileSpeciale, QStringLiteral("Nr"), 0));
-    for (int i = 0; i < specials; ++i) {
+    const qint64 specials = r.integer(kZileSpeciale, QStringLiteral("Nr"), 0, kSpecialDayCount);
+    for (qint64 i = 0; i < specials; ++i) {
         const QString section = QStringLiteral("ZiSpeciala_") + QString::number(i);
+        if (!r.hasSection(section))
+            break;
         TZiSpeciala day;
         day.Descriere = ini.readString(section, QStringLiteral("Descriere"));
-        day.Data = ini.readReal(section, QStringLiteral("Data"), 0);
+        day.Data = r.real(section, QStringLiteral("Data"), 0, kDate);
         day.FiecareAn = ini.readBool(section, QStringLiteral("Fiecare an"), true);
         plan.ZileSpeciale.append(day);
-        plan.PaliereSpeciale.append(readBands(ini, section));
+        plan.PaliereSpeciale.append(readBands(r, ini, section));
+    }
+    if (!rep.refusal.isEmpty()) {
+        plan = TPlanData{};
+        return false;
     }
     return true;
 }
@@ -278,7 +425,7 @@ void EnsureUserPlans()
     const QStringList filter = {QStringLiteral("*.wp5")};
     if (!QDir(target).entryList(filter, QDir::Files | QDir::Hidden).isEmpty())
         return;
-    QDir().mkpath(target);
+    MakePrivatePath(target);
     const QDir source(Paths::shippedPlanFolder());
     for (const QString &file : source.entryList(filter, QDir::Files)) {
         const QString copy = target + QLatin1Char('/') + file;

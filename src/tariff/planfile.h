@@ -88,8 +88,18 @@ QString ReadPlanVersion(const QString &path);
 bool IsValidPlanName(const QString &name);
 QString PlanFilePath(const QString &name);
 
-// Reads a whole plan file. False (and `plan` left default) when the version test fails.
-bool ReadPlanFile(const QString &path, TPlanData &plan);
+// What reading a plan file found wrong.
+struct PlanReadReport {
+    // Every numeric field outside its range (planranges.h) or not a number, one line each:
+    // "field: [Info] TVA=150: outside 0-100 (the plan cannot be used)".
+    QStringList fields;
+    // Why the plan cannot be used (the version, the first refused field); empty when it loaded.
+    QString refusal;
+};
+
+// Reads a whole plan file. False (and `plan` left default) when the version test fails or a
+// field lies outside what a plan may hold.
+bool ReadPlanFile(const QString &path, TPlanData &plan, PlanReadReport *report = nullptr);
 
 // Fills `info` from the plan folder's file named `info.Nume`.
 void ReadPlanSummary(TWPTFileInfo &info);

@@ -132,6 +132,7 @@ void BandSchedule::buildDay(DayCache &cache, qint64 day) const
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
+    cache.filled = true;
     cache.day = day;
     cache.hint = 0;
     cache.segments.clear();
@@ -153,9 +154,10 @@ const BandSchedule::Segment &BandSchedule::segmentAt(qint64 ms)
 {
     const qint64 day = dayOf(ms);
     DayCache *cache = nullptr;
-    if (m_cache[m_lastCache].day == day) {
+    auto holds = [day](const DayCache &c) { return c.filled && c.day == day; };
+    if (holds(m_cache[m_lastCache])) {
         cache = &m_cache[m_lastCache];
-    } else if (m_cache[1 - m_lastCache].day == day) {
+    } else if (holds(m_cache[1 - m_lastCache])) {
         m_lastCache = 1 - m_lastCache;
         cache = &m_cache[m_lastCache];
     } else {

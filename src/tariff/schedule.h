@@ -41,7 +41,9 @@ private:
         std::vector<Band> bands;
     };
     struct DayCache {
-        qint64 day = -1;
+        // Every day number is a real day (-1 is 1899-12-29): emptiness is a flag of its own.
+        bool filled = false;
+        qint64 day = 0;
         std::vector<Segment> segments;
         size_t hint = 0;
     };

@@ -28,6 +28,7 @@ bool TTarif::Load(const QString &planName)
     m_startBand = nullptr;
     if (!IsValidPlanName(planName)) {
         m_plan = TPlanData{};
+        m_loadProblem = QStringLiteral("not a plan name");
         return false;
     }
     return readPlan(PlanFilePath(planName));
@@ -47,7 +48,10 @@ bool TTarif::LoadFile(const QString &path)
 
 bool TTarif::readPlan(const QString &path)
 {
-    if (!ReadPlanFile(path, m_plan))
+    PlanReadReport report;
+    const bool read = ReadPlanFile(path, m_plan, &report);
+    m_loadProblem = report.refusal;
+    if (!read)
         return false;
     m_schedule.build(m_plan);
     m_loaded = true;
@@ -92,23 +96,38 @@ bool TTarif::Running() const
 
 void TTarif::Start(TDateTime moment)
 {
+    if (moment != 0) {
+        StartFrom(moment);
+        return;
+    }
     if (!m_loaded)
         return;
     m_starting = true;
     m_bytesAtStart = CurrentTraffic();
-    if (moment != 0) {
-        m_start = moment;
-        m_startMs = dt::toMsec(moment);
-        m_elapsed = std::max<qint64>(0, (dt::toMsec(Clock::now()) - m_startMs) / 1000);
-        Recalculate();
-    } else {
-        m_start = Clock::now();
-        m_startMs = dt::toMsec(m_start);
-        m_elapsed = 0;
-        m_freeTimeRanOut = 0;
-        m_freeKBRanOut = 0;
-        rebuildMeter();
-    }
+    m_start = Clock::now();
+    m_startMs = dt::toMsec(m_start);
+    m_elapsed = 0;
+    m_freeTimeRanOut = 0;
+    m_freeKBRanOut = 0;
+    rebuildMeter();
+    beginRunning();
+}
+
+void TTarif::StartFrom(TDateTime moment)
+{
+    if (!m_loaded)
+        return;
+    m_starting = true;
+    m_bytesAtStart = CurrentTraffic();
+    m_start = moment;
+    m_startMs = dt::toMsec(moment);
+    m_elapsed = std::max<qint64>(0, (dt::toMsec(Clock::now()) - m_startMs) / 1000);
+    Recalculate();
+    beginRunning();
+}
+
+void TTarif::beginRunning()
+{
     if (!m_loaded) {
         // The start moment lies in a gap of the plan; the meter does not run.
         m_starting = false;
@@ -289,11 +308,12 @@ bool TTarif::tickTraffic()
     bool charged = false;
     if (m_freeKB != 0 && m_freeKBRanOut == 0 && IncludedKBUsedUp())
         m_freeKBRanOut = CurrentMoment();
-    // Every block begun so far is charged, however many began in this second.
+    // Every block begun so far is charged, however many began in this second; priced as the
+    // recorded cost is, blocks times the value, so live and recorded agree to the last bit.
     const qint64 blocks = costBlocks(bytes);
-    while (m_costBlocks < blocks) {
-        m_cost += m_startBand->ValoareImpuls;
-        ++m_costBlocks;
+    if (blocks > m_costBlocks) {
+        m_costBlocks = blocks;
+        m_cost = double(blocks) * m_startBand->ValoareImpuls;
         charged = true;
     }
     const qint64 impulses = qint64(bytes / blockBytes()) + 1;

@@ -41,6 +41,8 @@ public:
 
     // 0 means now. Start with a moment back-dates the meter and rebuilds it up to now.
     void Start(TDateTime moment = 0);
+    // Start back-dated to exactly that moment, 0 (1899-12-30 00:00:00) included.
+    void StartFrom(TDateTime moment);
     void Stop(TDateTime moment = 0);
     void Recalculate();
     // After a change of the system clock: keep the duration, move the start moment.
@@ -52,6 +54,9 @@ public:
 
     bool Running() const;
     bool Loaded() const { return m_loaded; }
+    // Why the last load failed ("version: missing", "field: [Info] TVA=150: outside 0-100");
+    // empty after a successful load.
+    const QString &LoadProblem() const { return m_loadProblem; }
     const QString &PlanName() const { return m_planName; }
     TariffOwner *Owner() const { return m_owner; }
     const TPlanData &Plan() const { return m_plan; }
@@ -154,6 +159,7 @@ private:
     quint64 freeBytes() const;
     qint64 costBlocks(quint64 bytes) const;
     void rebuildMeter();
+    void beginRunning();
     bool tickTime();
     bool tickTraffic();
     void checkLimits();
@@ -166,6 +172,7 @@ private:
     TPlanData m_plan;
     BandSchedule m_schedule;
     QString m_planName;
+    QString m_loadProblem;
     bool m_loaded = false;
 
     TDateTime m_start = 0;

@@ -1,4 +1,5 @@
 // Money, VAT, included amounts and the exchange rate of TTarif.
+#include "common/filebounds.h"
 #include "database/invoicing.h"
 #include "tariff/tarif.h"
 #include "tariff/tariffenv.h"
@@ -8,7 +9,7 @@
 
 double TTarif::WithVAT(double amount) const
 {
-    return m_plan.IncludeTVA ? amount * (m_plan.TVA + 100) / 100.0 : amount;
+    return m_plan.IncludeTVA ? amount * (double(m_plan.TVA) + 100.0) / 100.0 : amount;
 }
 
 double TTarif::ToDisplay(double amount) const
@@ -19,7 +20,7 @@ double TTarif::ToDisplay(double amount) const
 namespace {
 QString formatMoney(double amount, int decimals, bool withUnit, const QString &code)
 {
-    QString text = QLocale().toString(amount, 'f', std::clamp(decimals, 0, 15));
+    QString text = QLocale().toString(amount, 'f', MoneyDecimals(decimals));
     if (withUnit)
         text += QLatin1Char(' ') + code;
     return text;

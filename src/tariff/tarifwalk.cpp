@@ -210,12 +210,9 @@ double TTarif::CostForTraffic(quint64 bytes, double freeKB, TDateTime moment)
     if (bytes < free)
         return 0.0;
     const quint64 block = quint64(std::max(1, band.PerTaxare)) * 1024;
-    // Summed block by block, exactly as the live meter adds them.
+    // Blocks times the value in one step, as the live meter prices them.
     const quint64 blocks = (bytes - free) / block + 1;
-    double cost = 0;
-    for (quint64 i = 0; i < blocks; ++i)
-        cost += band.ValoareImpuls;
-    return cost;
+    return double(blocks) * band.ValoareImpuls;
 }
 
 qint64 TTarif::ImpulsesForTraffic(quint64 bytes, TDateTime moment)

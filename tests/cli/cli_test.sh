@@ -253,6 +253,52 @@ run 0 option set PassOnRun 1
 run 0 option get PassOnRun
 [ "$out" = "1" ] || fail "option set PassOnRun: $out"
 
+# Hostile plan files answer at once: refused with the field named, or loaded.
+hostile() { # NAME SECTION KEY VALUE: the demo plan with one key changed
+    sed "/^\[$2\]/,/^\[/ s/^$3=.*/$3=$4/" "$WIREPENNY_DATA_DIR/Tariffs/Default.wp5" >"$work/$1.wp5"
+    grep -q "^$3=$4\$" "$work/$1.wp5" || printf '[%s]\n%s=%s\n' "$2" "$3" "$4" >>"$work/$1.wp5"
+}
+hostile vat Info TVA 2147483647
+hostile count Luni "Nr. paliere" 2000000000
+hostile decimals Info ZecimaleMA 2000000000
+hostile value Luni_0 "Valoare impuls" 1e308
+for name in vat count decimals value; do
+    start=$(date +%s)
+    run 1 plan check "$work/$name.wp5"
+    [[ "$out" == field:*"(the plan cannot be used)"* ]] || fail "plan check $name.wp5 gave: $out"
+    run 1 price "$work/$name.wp5" --from "$F" --to "$T"
+    [[ "$err" == "price: not a valid tariff plan: "*": field: ["* ]] || fail "price $name: $err"
+    [ $(($(date +%s) - start)) -le 5 ] || fail "$name.wp5 took more than 5 s"
+done
+# A plan copied from Windows with its name in capitals is found by its name.
+cp "$WIREPENNY_DATA_DIR/Tariffs/Default.wp5" "$WIREPENNY_HOME/data/Tariffs/Copied.WP5"
+run 0 price Copied --from "$F" --to "$T"
+run 0 price copied --from "$F" --to "$T"
+
+# A huge traffic is priced at once, live and recorded alike.
+start=$(date +%s)
+run 0 price Demo-Traffic --from "$F" --to "$T" --traffic 100000000000000000
+recorded="$out"
+run 0 price Demo-Traffic --from "$F" --to "$T" --traffic 100000000000000000 --live
+[ "$out" = "$recorded" ] || fail "huge traffic: live
+$out
+recorded
+$recorded"
+[ $(($(date +%s) - start)) -le 5 ] || fail "huge traffic took more than 5 s"
+
+# The first days of the calendar are moments like any other.
+for from in "1899-12-29 23:59:00" "1899-12-30 00:00:00" "1899-12-29 00:00:00"; do
+    run 0 price Default --from "$from" --to "1899-12-30 00:10:00"
+    recorded="$out"
+    run 0 price Default --from "$from" --to "1899-12-30 00:10:00" --live
+    [ "$out" = "$recorded" ] || fail "price from $from: live
+$out
+recorded
+$recorded"
+done
+run 0 price Default --from "1899-12-30 00:00:00" --to "1899-12-30 00:10:00"
+[[ "$out" == impulses=1[0-9]* ]] || fail "price from the zero moment took it for now: $out"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

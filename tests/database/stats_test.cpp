@@ -202,3 +202,21 @@ TEST_F(StatsTest, ComputeWithoutArgumentsUsesTheSharedTableAndPlans)
 }
 
 } // namespace
+
+TEST_F(StatsTest, RecordWithAbsurdDecimalsIsShownAtOnce)
+{
+    // Written by an older build from a plan with two billion decimals.
+    TConnectionRecord r = MakeRecord(At(2024, 3, 2, 10), 1.5);
+    r.zecimaleMA = 2000000000;
+    r.zecimaleMC = -7;
+    const int id = db->insert(r);
+    ASSERT_GT(id, 0);
+    const TStats s = compute(At(2024, 3, 10, 14));
+    EXPECT_EQ(s.DecimalsMA, 15);
+    EXPECT_EQ(s.DecimalsMC, 0);
+    EXPECT_EQ(s.CostText(1.5, false), QStringLiteral("1.500000000000000"));
+    const QList<TConnectionRecord> all = db->records({});
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].zecimaleMA, 15);
+    EXPECT_EQ(all[0].zecimaleMC, 0);
+}

@@ -1,11 +1,13 @@
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "settings/settings.h"
+#include "tariff/plancheck.h"
 #include "tariff/planfile.h"
 #include "tariff/planwriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -315,4 +317,149 @@ TEST_F(PlanFileTest, ShippedPlansLoadInEditorKeyOrderAndAreCopiedOnce)
     EnsureUserPlans();
     ListPlanNames(Paths::planFolder(), names);
     EXPECT_EQ(names, QStringList{QStringLiteral("Mine")});
+}
+
+namespace {
+// A sound one-band plan with one key set to a hand-typed value.
+QString planWith(const QString &section, const QString &key, const QString &value)
+{
+    TestPlan p;
+    p.everyDay({{QStringLiteral("00:00"), QStringLiteral("00:00"), 0.5, 60}});
+    p.specials = {{QStringLiteral("Day"),
+                   QStringLiteral("2024-12-25"),
+                   true,
+                   {{QStringLiteral("00:00"), QStringLiteral("12:00"), 1, 60}}}};
+    const QString path = WriteTestPlan(QStringLiteral("f"), p);
+    IniFile ini(path);
+    ini.writeString(section, key, value);
+    EXPECT_TRUE(ini.save());
+    return path;
+}
+} // namespace
+
+TEST_F(PlanFileTest, EveryNumericFieldIsHeldToItsRange)
+{
+    struct Case {
+        const char *section;
+        const char *key;
+        const char *value;
+        bool loads;
+        const char *reason; // what the line says after the value
+    };
+    const Case cases[] = {
+        {"Info", "TVA", "150", false, "outside 0-100"},
+        {"Info", "TVA", "-1", false, "outside 0-100"},
+        {"Info", "TVA", "99999999999", false, "outside 0-100"},
+        {"Info", "ZecimaleMA", "2000000000", false, "outside 0-15"},
+        {"Info", "ZecimaleMC", "9", true, "outside 0-6"},
+        {"Info", "Paritate", "1e308", false, "outside above 0 to 1000000000000"},
+        {"Info", "Paritate", "0", false, "outside above 0"},
+        {"Info", "Paritate", "inf", false, "outside above 0"},
+        {"Info", "Paritate", "1e999", false, "outside above 0"},
+        {"Info", "Paritate", "abc", true, "not a number, read as 1"},
+        {"Info", "Tip abonament", "2", false, "outside 0-1"},
+        {"Abonament", "Zi facturare", "0", false, "outside 1-31"},
+        {"Abonament", "Zi facturare", "32", false, "outside 1-31"},
+        {"Abonament", "Pret abonament", "-3", false, "outside from 0"},
+        {"Abonament", "Minute incluse", "60", true, "outside 0-59"},
+        {"Abonament", "Secunde incluse", "-1", false, "outside 0-2147483647"},
+        {"Abonament", "KB inclusi", "9223372036854775807", false, "outside 0-"},
+        {"Luni_0", "Valoare impuls", "1e308", false, "outside from 0 to 1000000000000"},
+        {"Luni_0", "Valoare impuls", "-0.5", false, "outside from 0"},
+        {"Luni_0", "Inceput", "2", false, "outside from 0 to 1"},
+        {"Luni_0", "Sfarsit", "-0.25", false, "outside from 0 to 1"},
+        {"Luni_0", "Per. taxare", "99999999999", false, "outside -2147483648-2147483647"},
+        {"Luni_0", "Culoare", "-5", true, "outside 0-16777215, read as 0"},
+        {"ZiSpeciala_0", "Data", "1e308", false, "outside from -693593 to 2958465"},
+        {"ZiSpeciala_0_0", "Valoare impuls", "nan", false, "outside from 0"},
+    };
+    for (const Case &c : cases) {
+        const QString path = planWith(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                      QString::fromLatin1(c.value));
+        const QString line = QStringLiteral("field: [%1] %2=%3: %4")
+                                 .arg(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                      QString::fromLatin1(c.value), QString::fromLatin1(c.reason));
+        TPlanData plan;
+        PlanReadReport report;
+        EXPECT_EQ(ReadPlanFile(path, plan, &report), c.loads) << c.key << "=" << c.value;
+        ASSERT_EQ(report.fields.size(), 1) << c.key << "=" << c.value;
+        EXPECT_TRUE(report.fields[0].startsWith(line)) << qPrintable(report.fields[0]);
+        EXPECT_EQ(report.refusal.isEmpty(), c.loads) << qPrintable(report.refusal);
+        // `plan check` names the field too.
+        const QStringList problems = CheckPlanFile(path);
+        EXPECT_TRUE(problems.contains(report.fields[0])) << qPrintable(problems.join('\n'));
+        if (c.loads) {
+            EXPECT_TRUE(std::isfinite(plan.Paritate));
+        } else {
+            EXPECT_TRUE(plan.Zile[0].isEmpty()); // nothing of a refused plan is kept
+        }
+    }
+    // A sound plan has nothing to report.
+    TPlanData plan;
+    PlanReadReport report;
+    EXPECT_TRUE(
+        ReadPlanFile(planWith(QStringLiteral("Info"), QStringLiteral("TVA"), QStringLiteral("19")),
+                     plan, &report));
+    EXPECT_TRUE(report.fields.isEmpty()) << qPrintable(report.fields.join('\n'));
+    EXPECT_EQ(plan.TVA, 19);
+}
+
+TEST_F(PlanFileTest, HugeCountsAreRefusedOrBoundedByTheFile)
+{
+    // Above the fixed maximum the file is not valid: read at once, refused.
+    for (const auto &[section, key] :
+         {std::pair{"Luni", "Nr. paliere"}, std::pair{"Zile speciale", "Nr"},
+          std::pair{"ZiSpeciala_0", "Nr. paliere"}}) {
+        const QString path = planWith(QString::fromLatin1(section), QString::fromLatin1(key),
+                                      QStringLiteral("2000000000"));
+        TPlanData plan;
+        PlanReadReport report;
+        EXPECT_FALSE(ReadPlanFile(path, plan, &report)) << section;
+        EXPECT_TRUE(report.refusal.startsWith(
+            QStringLiteral("field: [%1] %2=2000000000: outside 0-")
+                .arg(QString::fromLatin1(section), QString::fromLatin1(key))))
+            << qPrintable(report.refusal);
+    }
+    // Below it, a count beyond the sections the file holds adds nothing.
+    const QString path =
+        planWith(QStringLiteral("Marti"), QStringLiteral("Nr. paliere"), QStringLiteral("80000"));
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("Zile speciale"), QStringLiteral("Nr"), QStringLiteral("9999"));
+    ASSERT_TRUE(ini.save());
+    TPlanData plan;
+    ASSERT_TRUE(ReadPlanFile(path, plan));
+    EXPECT_EQ(plan.Zile[1].size(), 1);
+    EXPECT_EQ(plan.ZileSpeciale.size(), 1);
+    EXPECT_EQ(plan.PaliereSpeciale.size(), 1);
+}
+
+TEST_F(PlanFileTest, PlanFilesAreFoundWhateverTheLetterCase)
+{
+    TestPlan p;
+    p.everyDay({{QStringLiteral("00:00"), QStringLiteral("00:00"), 1, 60}});
+    // Copied from another system: the extension in capitals.
+    const QString upper = Paths::planFolder() + QStringLiteral("/Windows.WP5");
+    ASSERT_TRUE(QFile::rename(WriteTestPlan(QStringLiteral("tmp"), p), upper));
+    QStringList names;
+    ListPlanNames(Paths::planFolder(), names);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Windows")});
+    EXPECT_TRUE(PlanExists(QStringLiteral("Windows")));
+    EXPECT_TRUE(PlanExists(QStringLiteral("windows")));
+    EXPECT_EQ(PlanFilePath(QStringLiteral("Windows")), upper);
+    TPlanData plan;
+    EXPECT_TRUE(ReadPlanFile(PlanFilePath(QStringLiteral("Windows")), plan));
+
+    // The default plan becomes a plan that loads.
+    QString option = QStringLiteral("gone");
+    SetDefaultPlanOption([&] { return option; }, [&](const QString &v) { option = v; });
+    EXPECT_EQ(DefaultPlanName(), QStringLiteral("Windows"));
+    EXPECT_TRUE(PlanExists(option));
+    SetDefaultPlanOption(nullptr, nullptr);
+
+    // Of two files that differ in case only, the exact name wins.
+    p.description = QStringLiteral("lower");
+    const QString lower = WriteTestPlan(QStringLiteral("windows"), p);
+    EXPECT_EQ(PlanFilePath(QStringLiteral("windows")), lower);
+    EXPECT_EQ(PlanFilePath(QStringLiteral("Windows")), upper);
+    EXPECT_EQ(PlanFilePath(QStringLiteral("WINDOWS")), upper); // first in name order
 }

@@ -482,3 +482,82 @@ TEST_F(TarifTest, CostLimitEvents)
     SetGrandTotalSource(nullptr);
     SetSpentBeforeSource(nullptr);
 }
+
+TEST_F(TarifTest, HugeTrafficIsPricedAtOnceLiveAndRecorded)
+{
+    TestPlan p;
+    p.type = 1;
+    p.everyDay({band("00:00", "00:00", 0.25, 1)});
+    WriteTestPlan(QStringLiteral("huge"), p);
+    FakeOwner owner;
+    owner.plan = QStringLiteral("huge");
+    TTarif t(&owner);
+    ASSERT_TRUE(t.Loaded());
+    // 10^17 bytes: about 10^14 blocks, once priced one by one.
+    const quint64 bytes = 100000000000000000ull;
+    const double blocks = double(bytes / 1024 + 1);
+    EXPECT_EQ(t.CostForTraffic(bytes, 0, monday(10)), blocks * 0.25);
+    Clock::setManual(monday(10));
+    t.Start();
+    owner.traffic = bytes;
+    run(t, 1);
+    const double live = t.Cost();
+    EXPECT_EQ(live, blocks * 0.25);
+    t.Stop();
+    EXPECT_EQ(t.Cost(), live);
+    EXPECT_TRUE(std::isfinite(t.CostMA()));
+}
+
+TEST_F(TarifTest, VatIsAddedInFloatingPoint)
+{
+    TestPlan p;
+    p.addVat = true;
+    p.vat = 100;
+    p.everyDay({band("00:00", "00:00", 1, 60)});
+    WriteTestPlan(QStringLiteral("vat"), p);
+    TTarif t;
+    ASSERT_TRUE(t.Load(QStringLiteral("vat")));
+    EXPECT_EQ(t.WithVAT(3), 6.0);
+    // A VAT beyond any percentage is a plan that cannot be used, and the reason is kept.
+    p.vat = 2147483647;
+    WriteTestPlan(QStringLiteral("vat"), p);
+    EXPECT_FALSE(t.Load(QStringLiteral("vat")));
+    EXPECT_TRUE(t.LoadProblem().startsWith(QStringLiteral("field: [Info] TVA=2147483647")))
+        << qPrintable(t.LoadProblem());
+}
+
+TEST_F(TarifTest, MomentsAroundTheStartOfTheCalendarArePriced)
+{
+    TestPlan p;
+    p.everyDay({band("00:00", "12:00", 1, 60), band("12:00", "00:00", 2, 60)});
+    WriteTestPlan(QStringLiteral("early"), p);
+    FakeOwner owner;
+    owner.plan = QStringLiteral("early");
+    // 1899-12-29 is day -1, 1899-12-30 00:00:00 is the moment 0.
+    for (const TDateTime start : {-1.0, -0.5 - 30 * dt::kSecond, -10 * dt::kSecond, 0.0}) {
+        TTarif t(&owner);
+        ASSERT_TRUE(t.Loaded());
+        EXPECT_EQ(t.ImpulseValueAt(start), dt::timeOf(start) < 0.5 ? 1.0 : 2.0);
+        const TDateTime end = start + 120 * dt::kSecond;
+        EXPECT_EQ(t.ImpulsesBetween(start, end), 3) << start;
+        // Live from that moment on.
+        Clock::setManual(start);
+        t.Start();
+        ASSERT_TRUE(t.Running());
+        run(t, 120);
+        const double live = t.Cost();
+        t.Stop(end);
+        EXPECT_EQ(t.Impulses(), 3) << start;
+        EXPECT_EQ(t.Cost(), t.CostBetween(start, end, 0)) << start;
+        EXPECT_LE(t.Cost(), live);
+        // Back-dated to exactly that moment, 0 included: a typed moment is not "now".
+        Clock::setManual(end);
+        TTarif back(&owner);
+        back.StartFrom(start);
+        EXPECT_EQ(back.ConnectMoment(), start);
+        EXPECT_EQ(dt::toMsec(back.Duration()), 120000);
+        back.Stop(end);
+        EXPECT_EQ(back.Cost(), t.Cost()) << start;
+    }
+    EXPECT_TRUE(MessageSeam::shown().isEmpty());
+}
