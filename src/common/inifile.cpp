@@ -1,12 +1,12 @@
 #include "common/inifile.h"
 
-#include <SimpleIni.h>
+#include "common/privatefolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
+#include <SimpleIni.h>
 #include <cmath>
 #include <limits>
 
@@ -272,10 +272,15 @@ bool IniFile::save() const
     const QFileInfo info(m_path);
     if (!m_changed && m_readable && info.exists())
         return true;
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!MakePrivatePath(info.absolutePath()))
         return false;
+    const bool existed = info.exists();
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // A new file is the user's alone (settings, the password hash); an existing one keeps the
+    // mode its owner gave it, which the rename carries over.
+    if (!existed && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
     const QByteArray bytes = toUtf8();
     if (file.write(bytes) != bytes.size())

@@ -1,12 +1,12 @@
 #include "common/paths.h"
 
 #include "common/inifile.h"
+#include "common/privatefolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -89,7 +89,7 @@ QString settingsFolder()
             base = QDir::homePath() + QStringLiteral("/.config");
         folder = QDir::cleanPath(base + QStringLiteral("/wirepenny"));
     }
-    QDir().mkpath(folder);
+    MakePrivatePath(folder);
     return folder;
 }
 

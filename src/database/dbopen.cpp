@@ -1,4 +1,5 @@
 #include "common/messagebox.h"
+#include "common/privatefolders.h"
 #include "database/dbimpl.h"
 #include "database/dbtexts.h"
 
@@ -8,7 +9,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <SQLiteCpp/Transaction.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,8 +34,23 @@ void removeWithCompanions(const QString &file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
-std::unique_ptr<SQLite::Database> createFresh(const QString &file)
+// Permission bits of a file; owner-only when it cannot be read.
+mode_t modeOf(const QString &file)
 {
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0600;
+}
+
+// A new table file: the user's alone, or with the mode of the file it replaces. The engine
+// gives its journal files the mode of the table file.
+std::unique_ptr<SQLite::Database> createFresh(const QString &file, mode_t mode = 0600)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, mode);
+        ::close(fd);
+    }
     auto db = std::make_unique<SQLite::Database>(
         dbschema::openFile(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE));
     dbschema::migrate(*db);
@@ -75,12 +93,12 @@ struct Salvage {
 // Copies every record that can still be read from `src` into a fresh file `dest`, keeping the
 // "ID"s. A walk in "ID" order stops at the first damaged page; the rest is reached by probing
 // the following "ID"s one by one until a walk can start again.
-Salvage salvageInto(SQLite::Database &src, const QString &dest)
+Salvage salvageInto(SQLite::Database &src, const QString &dest, mode_t mode)
 {
     Salvage result;
     const int maxId = highestId(src);
     removeWithCompanions(dest);
-    auto out = createFresh(dest);
+    auto out = createFresh(dest, mode);
     SQLite::Transaction transaction(*out);
     SQLite::Statement insert(*out, dbschema::insertSql(true));
     auto copy = [&](SQLite::Statement &st) {
@@ -160,6 +178,8 @@ bool correctedCopy(const QString &file, const QString &copy)
     QFile out(copy);
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    // The copy holds the user's records as the table does.
+    ::fchmod(out.handle(), modeOf(file));
     in.seek(0);
     for (qint64 left = pages * pageSize; left > 0;) {
         const QByteArray chunk = in.read(qMin<qint64>(left, 1 << 20));
@@ -200,7 +220,7 @@ DbOpenResult openTable(ConnectionDatabase::Impl &t)
     try {
         if (!QFileInfo::exists(file)) {
             const QString folder = QFileInfo(file).absolutePath();
-            if (!QDir().mkpath(folder))
+            if (!MakePrivatePath(folder))
                 return fail(QStringLiteral("Cannot create the folder %1").arg(folder));
             // A journal without its database belongs to nothing.
             removeWithCompanions(file);
@@ -270,7 +290,7 @@ DbOpenResult openTable(ConnectionDatabase::Impl &t)
             const QString fresh = file + QStringLiteral(".salvage");
             Salvage salvage;
             try {
-                salvage = salvageInto(*db, fresh);
+                salvage = salvageInto(*db, fresh, modeOf(file));
             } catch (const SQLite::Exception &e) {
                 if (!dbschema::isDamage(e.getErrorCode()))
                     throw;
@@ -304,7 +324,7 @@ DbOpenResult openTable(ConnectionDatabase::Impl &t)
                 if (d->keptAside.isEmpty())
                     throw InitError{QStringLiteral("Cannot move %1 aside").arg(file)};
                 removeWithCompanions(file);
-                d->db = createFresh(file);
+                d->db = createFresh(file, modeOf(d->keptAside));
             } catch (...) {
                 d->closeDb();
                 d->error = QStringLiteral("Cannot write an empty database");

@@ -29,6 +29,69 @@ void setDefault(TOptionsOptions &store, const QString &name, int value)
     }
 }
 
+// What each integer option may hold; a stored value outside reads as the default. Spans are
+// bounded so that no timer, meter back-dating or loop built on them can run away.
+void addOptionRanges(TOptionsOptions &s)
+{
+    constexpr qint64 kPosition = 32767; // window coordinates
+    constexpr qint64 kColour = 0xFFFFFF;
+    constexpr qint64 kDaySeconds = 86400;
+    const struct {
+        const char *name;
+        qint64 min;
+        qint64 max;
+    } ranges[] = {
+        // clang-format off
+        {"DBLeft",                            -kPosition, kPosition},
+        {"DBTop",                             -kPosition, kPosition},
+        {"DBWidth",                           0, kPosition},
+        {"DBHeight",                          0, kPosition},
+        {"IntervalSincronizareCeas",          0, 3650},        // days
+        {"IntervalVerificareVersiuneNoua",    0, 3650},        // days
+        {"IntervalAccesareSite",              0, 3650},        // days
+        {"PingTimeout",                       1, kDaySeconds}, // seconds
+        {"MetodaCalculLS",                    0, 1},
+        {"NrRetryuriConectare",               0, 100000},
+        {"DelayReconectare",                  0, 3600000},     // milliseconds
+        {"VAutoReconectareXSec",              1, kDaySeconds}, // seconds
+        {"DurataAutentificare",               0, 3600},        // seconds
+        {"VADInactivitate",                   1, 1440},        // minutes
+        {"TimeoutAD",                         0, 3600},        // seconds
+        {"DurataFade",                        1, 1000},        // milliseconds per step
+        {"TreaptaFade",                       1, 255},         // opacity per step
+        {"GraphMain",                         0, 2},
+        {"CuloareSendMainGraph",              0, kColour},
+        {"CuloareReceiveMainGraph",           0, kColour},
+        {"CuloareOS",                         0, kColour},
+        {"DigitsOS",                          1, 20},
+        {"VTransparentaOS",                   0, 255},
+        {"CuloareDurataOS",                   0, kColour},
+        {"CuloareSecundeRamaseOS",            0, kColour},
+        {"CuloareVitezaCurentaOS",            0, kColour},
+        {"CuloareCostVerdeOS",                0, kColour},
+        {"CuloareCostGalbenOS",               0, kColour},
+        {"CuloareCostRosuOS",                 0, kColour},
+        {"GraphOS",                           0, 2},
+        {"InaltimeGraphOS",                   1, 1000},        // pixels
+        {"CuloareSendOSGraph",                0, kColour},
+        {"CuloareReceiveOSGraph",             0, kColour},
+        {"OSStanga",                          -kPosition, kPosition},
+        {"OSSus",                             -kPosition, kPosition},
+        {"CheckConnectionsInterval",          1, kDaySeconds}, // seconds
+        {"CheckNewOrLostConnectionsInterval", 1, kDaySeconds}, // seconds
+        {"VDisconnectIfPassWrong",            1, 3600},        // seconds
+        // clang-format on
+    };
+    for (const auto &r : ranges) {
+        for (int i = 0; i < s.Count(); ++i) {
+            if (TOption *item = s.Item(i); item->name == QLatin1String(r.name)) {
+                item->min = r.min;
+                item->max = r.max;
+            }
+        }
+    }
+}
+
 void applyScreenDefaults(TOptionsOptions &store)
 {
     const ScreenMetrics &m = metrics();
@@ -230,4 +293,5 @@ void AddOptionCatalogue(TOptionsOptions &s)
     add(sec, "PassOnShowConnectionPass", Boolean, false, "cbPassOnShowConnectionPass", tSec, S, K);
     add(sec, "VDisconnectIfPassWrong",   Integer, 60,    "edDisconnecIfPassWrong", tSec, S, K);
     // clang-format on
+    addOptionRanges(s);
 }

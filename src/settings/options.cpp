@@ -1,5 +1,6 @@
 #include "settings/options.h"
 
+#include "common/filebounds.h"
 #include "common/inifile.h"
 
 #include <QLocale>
@@ -263,11 +264,12 @@ void TOptions::readItem(const IniFile &ini, TOption &item, QString (*textFilter)
 {
     const quint16 code = item.typeCode;
     if (OptType::isInteger(code)) {
-        item.value = OptionValue(ini.readInt64(item.section, item.name, item.def.toInt64()));
+        const qint64 v = ini.readInt64(item.section, item.name, item.def.toInt64());
+        item.value = v >= item.min && v <= item.max ? OptionValue(v) : item.def;
     } else if (OptType::isReal(code)) {
         const QString text = ini.readString(item.section, item.name);
         double v = 0;
-        if (!ParseRealLenient(text, &v))
+        if (!ParseRealLenient(text, &v) || (code == OptType::DateTime && !IsCalendarMoment(v)))
             v = item.def.toReal();
         item.value = code == OptType::DateTime ? OptionValue::dateTime(v) : OptionValue(v);
     } else if (code == OptType::Boolean) {

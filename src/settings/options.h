@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -90,6 +91,10 @@ struct TOption {
     OptionValue value;
     OptionValue def;
     bool keep = false;
+    // Integer options: a stored value outside reads as the default, as text that is not a
+    // number does. Every integer option has one, at most the 32-bit range.
+    qint64 min = std::numeric_limits<qint32>::min();
+    qint64 max = std::numeric_limits<qint32>::max();
 
     virtual ~TOption() = default;
 };

@@ -6,6 +6,7 @@
 #include "common/scramble.h"
 #include "settings/optioncontrol.h"
 
+#include <QFile>
 #include <QLocale>
 #include <limits>
 
@@ -156,6 +157,10 @@ bool TOptionsOptions::SaveSecure(const QString &fileName) const
         IniFile ini(fileName);
         if (!ini.readable())
             return false; // writing now would drop what the file holds besides our keys
+        // The password hash (and an old clear password until its first check) is the user's
+        // alone, whatever mode an older build left on the file; the save keeps that mode.
+        if (QFile::exists(fileName))
+            QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
         for (int i = 0; i < Count(); ++i) {
             const TSettingsOption *item = Item(i);
             if (item->secure && !writeItem(ini, *item, &ScrambleText))
@@ -264,7 +269,10 @@ bool TOptionsOptions::readFromControl(const TSettingsOption &item, OptionValue *
     }
     switch (c->kind()) {
     case OptionControl::Kind::Edit:
-        return ParseOptionInput(item.typeCode, c->text(), value);
+        // A number outside the option's range is refused like one that does not convert.
+        return ParseOptionInput(item.typeCode, c->text(), value) &&
+               (!OptType::isInteger(item.typeCode) ||
+                (value->toInt64() >= item.min && value->toInt64() <= item.max));
     case OptionControl::Kind::CheckBox:
     case OptionControl::Kind::RadioButton:
         *value = OptionValue::ofType(item.typeCode, OptionValue(c->checked()));

@@ -404,3 +404,52 @@ TEST_F(DbDamageTest, KilledWriterLeavesEveryCommittedRecord)
 }
 
 } // namespace
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+} // namespace
+
+// The table is the user's alone whatever the umask; a mode the user chose stays, also on the
+// table that replaces a damaged one.
+TEST_F(DbDamageTest, TableFilesAreTheUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    {
+        auto db = openDb();
+        fill(*db, 600);
+    }
+    EXPECT_EQ(modeOf(path()), mode_t(0600));
+    EXPECT_EQ(modeOf(QFileInfo(path()).absolutePath()), mode_t(0700));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0640), 0);
+    qint64 page = 0;
+    {
+        SQLite::Database raw(path().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement leaves(raw, "SELECT pageno FROM dbstat WHERE name = 'WirepennyDB' AND "
+                                      "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 5");
+        ASSERT_TRUE(leaves.executeStep());
+        page = leaves.getColumn(0).getInt64();
+    }
+    overwrite(path(), (page - 1) * 4096, QByteArray(4096, '\xA5'));
+    {
+        ConnectionDatabase db(path());
+        ASSERT_EQ(db.open(), DbOpenResult::Repaired);
+        EXPECT_GT(db.insert(MakeRecord(46000)), 0);
+    }
+    EXPECT_EQ(modeOf(path()), mode_t(0640));
+
+    // Emptied: not a database at all.
+    overwrite(path(), 0, QByteArray("not a database").repeated(400));
+    {
+        ConnectionDatabase db(path());
+        ASSERT_EQ(db.open(), DbOpenResult::Depleted);
+        EXPECT_GT(db.insert(MakeRecord(46000)), 0);
+    }
+    EXPECT_EQ(modeOf(path()), mode_t(0640));
+    ::umask(umaskBefore);
+}

@@ -2,6 +2,8 @@
 #include "common/scramble.h"
 #include "settingsfixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class SettingsFiles : public SettingsTest, public ::testing::WithParamInterface<QLocale> {};
@@ -10,8 +12,13 @@ class SettingsFiles : public SettingsTest, public ::testing::WithParamInterface<
 OptionValue changed(const TOption &o, int i)
 {
     switch (o.typeCode) {
-    case OptType::Integer:
-        return OptionValue(o.def.toInt64() + 7 + i);
+    case OptType::Integer: {
+        // Within the option's range, or it would read back as the default.
+        const qint64 v = o.def.toInt64() + 7 + i;
+        if (v <= o.max)
+            return OptionValue(v);
+        return OptionValue(o.def.toInt64() == o.min ? o.min + 1 : o.min);
+    }
     case OptType::Real:
         return OptionValue(o.def.toReal() + 1234.5678 + i);
     case OptType::DateTime:
@@ -110,6 +117,95 @@ TEST_F(SettingsFileEdges, PartialAndDamagedFileGivesStoredValuesAndDefaultsForTh
     ASSERT_TRUE(SaveSettings());
     const IniFile opt(settingsFile(QStringLiteral("WPOpt.dat")));
     EXPECT_FALSE(opt.hasKey(QStringLiteral("Securitate"), QStringLiteral("PassOnConnect")));
+}
+
+TEST_F(SettingsFileEdges, ValuesOutsideTheirRangeReadAsDefaults)
+{
+    writeFile(settingsFile(QStringLiteral("WPSec.dat")),
+              "[Securitate]\nSetariMultiUser=0\nVDisconnectIfPassWrong=-5\n");
+    writeFile(settingsFile(QStringLiteral("WPOpt.dat")),
+              "[Deconectare]\n"
+              "TimeoutAD=99999999999\n" // beyond 32 bits: once a 0-second countdown
+              "VADInactivitate=30\n"    // in range: kept
+              "[Conectare]\n"
+              "DurataAutentificare=2147483647\n" // once back-dated the meter by 68 years
+              "DelayReconectare=-1\n"
+              "[Optiuni generale]\n"
+              "PingTimeout=0\n" // a request every 0 seconds
+              "UltimaSincronizareCeas=1e308\n"
+              "UltimaAccesareSite=45000.25\n"
+              "[Interfata]\n"
+              "GraphMain=3\n"
+              "CuloareSendMainGraph=16777216\n"
+              "[OS]\n"
+              "VTransparentaOS=255\n"
+              "[DBOp]\n"
+              "DBLeft=-40000\n");
+    LoadSettings();
+    const TOptionsOptions &s = Settings();
+    const struct {
+        const char *name;
+        int expected;
+    } cases[] = {
+        {"TimeoutAD", 60},
+        {"VADInactivitate", 30},
+        {"DurataAutentificare", 25},
+        {"DelayReconectare", 1500},
+        {"PingTimeout", 90},
+        {"GraphMain", 0},
+        {"VTransparentaOS", 255},
+        {"VDisconnectIfPassWrong", 60},
+        {"CuloareSendMainGraph", 255 * 256 + 255 * 65536},
+        {"DBLeft", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s.getInt(QString::fromLatin1(c.name)), c.expected) << c.name;
+    EXPECT_EQ(s.getDateTime(QStringLiteral("UltimaSincronizareCeas")), 0);
+    EXPECT_EQ(s.getDateTime(QStringLiteral("UltimaAccesareSite")), 45000.25);
+}
+
+TEST_F(SettingsFileEdges, EveryIntegerOptionHasItsOwnRange)
+{
+    const TOptionsOptions &s = Settings();
+    for (int i = 0; i < s.Count(); ++i) {
+        const TOption *o = s.Item(i);
+        if (!OptType::isInteger(o->typeCode))
+            continue;
+        EXPECT_TRUE(o->min != std::numeric_limits<qint32>::min() ||
+                    o->max != std::numeric_limits<qint32>::max())
+            << o->name.toStdString() << " has no range";
+        EXPECT_LE(o->min, o->def.toInt64()) << o->name.toStdString();
+        EXPECT_GE(o->max, o->def.toInt64()) << o->name.toStdString();
+    }
+}
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+} // namespace
+
+TEST_F(SettingsFileEdges, SettingsFilesAreTheUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    QDir(Paths::settingsFolder()).removeRecursively();
+    LoadSettings();
+    Settings().setString(QStringLiteral("Parola"), QStringLiteral("hash"));
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(modeOf(Paths::settingsFolder()), mode_t(0700));
+    EXPECT_EQ(modeOf(SecureSettingsPath()), mode_t(0600));
+    EXPECT_EQ(modeOf(OptionsSettingsPath()), mode_t(0600));
+
+    // A mode the user gave a settings file stays; the password file is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(OptionsSettingsPath()).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(SecureSettingsPath()).constData(), 0644), 0);
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(modeOf(OptionsSettingsPath()), mode_t(0640));
+    EXPECT_EQ(modeOf(SecureSettingsPath()), mode_t(0600));
+    ::umask(umaskBefore);
 }
 
 TEST_F(SettingsFileEdges, UnreadableFileFallsBackAndAFailedSaveReportsFalse)
