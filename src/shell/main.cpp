@@ -7,6 +7,7 @@
 #include "shell/instancechannel.h"
 
 #include <QApplication>
+#include <QThread>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -46,6 +47,16 @@ int main(int argc, char **argv)
         return 0;
     }
     if (InstanceChannel::isLocked(windowClass)) {
+        // A program runs on these files; its socket may answer a moment later (it is starting,
+        // or listening again).
+        if (commandLine.action == CommandLine::Action::Dial) {
+            for (int i = 0; i < 10; ++i) {
+                if (InstanceChannel::send(windowClass, {WM_DIAL_CONNECTION, commandLine.index},
+                                          500))
+                    return 0;
+                QThread::msleep(300);
+            }
+        }
         std::fprintf(stderr, "wirepenny: Wirepenny already runs on these files\n");
         return 0;
     }
