@@ -74,8 +74,9 @@ public:
     void ClockChanged();
     // Writes the connection's record: a new one, or the one remembered for this online period.
     void WriteRecord(int reason, bool newRecord);
-    // The "ID" of this online period's record when it is already in the table (safe recording,
-    // or a record continued at adoption), else 0.
+    // This online period's record when the table already counts it (safe recording, or a record
+    // continued at adoption): its "ID", or minus its slot while it waits beside the table to be
+    // written; 0 when none. The period sums take it as the record to leave out.
     int KeptRecordId() const;
 
     QString EntryName;

@@ -147,10 +147,12 @@ void TConnection::WriteRecord(int reason, bool newRecord)
 int TConnection::KeptRecordId() const
 {
     const Remembered &mine = remembered();
-    if (!Online || IsPlaceholder() || mine.id == -1 || mine.entry != EntryName ||
-        mine.period != PeriodId)
+    if (!Online || IsPlaceholder() || mine.entry != EntryName || mine.period != PeriodId)
         return 0;
-    return mine.id;
+    if (mine.id > 0)
+        return mine.id;
+    // Not in the table yet: it waits beside it, named by its slot.
+    return mine.pendingSlot != 0 ? -int(mine.pendingSlot) : 0;
 }
 
 TDateTime TConnection::continueExitRecord(TDateTime planStart)

@@ -4,6 +4,7 @@
 #include "database/dbimpl.h"
 
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 
 namespace {
 ConnectionDatabase *g_shared = nullptr;
@@ -238,7 +239,7 @@ T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
         Prepared st = d.use(sql);
         st->bind(1, DayStartBound(fromDay));
         st->bind(2, DayEndBound(toDay));
-        st->bind(3, int32_t(excludeId));
+        st->bind(3, int32_t(std::max(excludeId, 0)));
         if (!st->executeStep())
             return T(0);
         if constexpr (std::is_same_v<T, qint64>)
@@ -261,8 +262,8 @@ T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, in
         return sum;
     const TDateTime from = DayStartBound(fromDay);
     const TDateTime to = DayEndBound(toDay);
-    for (const auto &[sign, r] : d.pendingChanges()) {
-        if (excludeId != 0 && r.id == excludeId)
+    for (const auto &[sign, r] : d.pendingChanges(excludeId < 0 ? -qint64(excludeId) : 0)) {
+        if (excludeId > 0 && r.id == excludeId)
             continue;
         if (r.momentConectare >= from && r.momentConectare < to)
             sum += sign * value(r);
@@ -361,7 +362,7 @@ void addPendingDays(QList<DayRow> &rows, const QList<std::pair<int, TConnectionR
                     TDateTime fromDay, TDateTime toDay, int excludeId)
 {
     for (const auto &[sign, r] : changes) {
-        if (excludeId != 0 && r.id == excludeId)
+        if (excludeId > 0 && r.id == excludeId)
             continue;
         // The day whose bounds hold the moment (they sit half a millisecond before midnight).
         const TDateTime day = dt::dateOf(r.momentConectare + dt::kMillisecond / 2);
@@ -401,7 +402,7 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay, 
             Prepared st = d->use(sql);
             st->bind(1, DayStartBound(day));
             st->bind(2, DayEndBound(day));
-            st->bind(3, int32_t(excludeId));
+            st->bind(3, int32_t(std::max(excludeId, 0)));
             if (!st->executeStep() || st->getColumn(0).getInt() == 0)
                 continue;
             DayRow row;
@@ -418,7 +419,8 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay, 
         d->error = QString::fromUtf8(e.what());
     }
     if (!d->pending->isEmpty())
-        addPendingDays(out, d->pendingChanges(), fromDay, toDay, excludeId);
+        addPendingDays(out, d->pendingChanges(excludeId < 0 ? -qint64(excludeId) : 0), fromDay,
+                       toDay, excludeId);
     return out;
 }
 

@@ -96,8 +96,9 @@ public:
     QString pendingFileName() const;
 
     // Period sums over the records whose "Moment conectare" lies from the start of fromDay to the
-    // end of toDay; values that are not numbers count as 0. The record "ID" excludeId is left
-    // out (the one an online connection keeps up to date, which it counts itself).
+    // end of toDay; values that are not numbers count as 0. The record excludeId is left out
+    // (the one an online connection keeps up to date, which it counts itself): its "ID" when
+    // > 0, minus the slot it waits in when < 0 (not written yet), 0 for none.
     double SumCostMA(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     double SumDuration(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
@@ -109,7 +110,7 @@ public:
     void forEachRecord(const RecordFilter &filter,
                        const std::function<bool(const TConnectionRecord &)> &visit) const;
     // Per-day totals of the period, one row for each day with records, in date order; the
-    // record "ID" excludeId left out.
+    // record excludeId (as for the sums) left out.
     QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     std::optional<RecordCurrencies> currenciesOf(int id) const;
 

@@ -25,14 +25,15 @@ public:
     // The meter has just charged an impulse; the owner rewrites its database record when safe
     // recording is on.
     virtual void ImpulseCharged() {}
-    // The "ID" of the record of this online period that is already in the connection table
-    // (safe recording), 0 when none. Sums made for the live connection leave it out: the meter
-    // counts the connection itself.
+    // The record of this online period that the connection table already counts (safe
+    // recording), as the period sums name it (see PeriodSums), 0 when none. Sums made for the
+    // live connection leave it out: the meter counts the connection itself.
     virtual int KeptRecordId() const { return 0; }
 };
 
 // Period sums of the connection database over whole days (from the start of fromDay to the end
-// of toDay), whatever the connection or plan; the record "ID" excludeId is left out (0: none).
+// of toDay), whatever the connection or plan. The record excludeId is left out: its "ID" when
+// > 0, minus the slot it waits in beside the table when < 0, none when 0.
 class PeriodSums {
 public:
     virtual ~PeriodSums() = default;

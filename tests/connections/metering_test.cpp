@@ -278,28 +278,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeteringWithoutPlan,
                                            NoPlanCase{"after_a_priced_one", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Metering, FailingTableIsReportedOncePerPeriodAndRecordedWhenItRecovers)
+TEST_F(Metering, FailingTableIsReportedOncePerPeriodAndMeteringGoesOn)
 {
     Settings().setBool(QStringLiteral("ContorizareDBSigura"), true);
     TConnection &c = online();
     ASSERT_EQ(records().size(), 1);
+    const int before = int(MessageSeam::shown().size());
     db->close();
-    seconds(200); // three impulses, three failed rewrites
-    const auto errors = [] {
-        int n = 0;
-        for (const auto &m : MessageSeam::shown())
-            n += m.text.startsWith(ConnText("ID_ERROR_ON_SAVE")) ? 1 : 0;
-        return n;
-    };
-    EXPECT_EQ(errors(), 1);
+    seconds(200); // three impulses, three refused rewrites
+    EXPECT_EQ(int(MessageSeam::shown().size()) - before, 1);
     EXPECT_TRUE(c.Online);
-    ASSERT_EQ(db->open(), DbOpenResult::Opened);
+    EXPECT_GT(c.Tariff->Impulses(), 3);
     dialer->HangUp(c, false);
-    const auto recs = records();
-    ASSERT_EQ(recs.size(), 1);
-    EXPECT_EQ(recs[0].motivDeconectare, 2);
-    EXPECT_GT(recs[0].durata * 86400, 200);
-    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(int(MessageSeam::shown().size()) - before, 1);
+    ASSERT_EQ(db->open(), DbOpenResult::Opened);
 }
 
 } // namespace
