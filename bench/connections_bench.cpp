@@ -5,6 +5,7 @@
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
 #include "dialup/simulated/simulateddialup.h"
+#include "limits/connectionlimits.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ void BM_MeterSecond(benchmark::State &state)
     bool ok = false;
     sim.control({QStringLiteral("up"), QStringLiteral("Demo ISP")}, &ok);
     ResetHooks();
+    InstallConnectionLimits(); // the per-second rules run as in the program
     Hooks().service = &sim;
     Hooks().timersByHand = true;
     TConnections list;

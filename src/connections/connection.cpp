@@ -42,6 +42,11 @@ void ConnectionTariffOwner::ImpulseCharged()
         m_c.WriteRecord(1, false);
 }
 
+int ConnectionTariffOwner::KeptRecordId() const
+{
+    return m_c.KeptRecordId();
+}
+
 TConnection::TConnection(const QString &entryName)
     : EntryName(entryName), ClientIP(QStringLiteral("0.0.0.0")),
       ServerIP(QStringLiteral("0.0.0.0")),

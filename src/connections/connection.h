@@ -23,6 +23,7 @@ public:
     quint64 TrafficBytes() const override;
     double AverageThroughput() const override;
     void ImpulseCharged() override;
+    int KeptRecordId() const override;
 
 private:
     TConnection &m_c;
@@ -55,6 +56,11 @@ public:
     quint64 AverageSendSpeed() const;
     quint64 AverageReceiveSpeed() const;
 
+    // Everything that belongs to one online period back to its rest value (counters, speeds and
+    // their maxima, moments, addresses, the plan meter's figures), and a new period number. Runs
+    // when a dial starts and before an adopted connection is metered.
+    void ResetPeriodValues();
+
     // Metering of an online period.
     void StartMetering();
     void StopMetering();
@@ -63,9 +69,15 @@ public:
     void SampleTraffic();
     // Ends the online period when the service no longer lists the entry (line lost).
     void CheckStillActive();
+    // The end of a lost line: recorded with reason 1, the offline actions, the display refreshed.
+    void EndLostLine();
     void ClockChanged();
     // Writes the connection's record: a new one, or the one remembered for this online period.
     void WriteRecord(int reason, bool newRecord);
+    // This online period's record when the table already counts it (safe recording, or a record
+    // continued at adoption): its "ID", or minus its slot while it waits beside the table to be
+    // written; 0 when none. The period sums take it as the record to leave out.
+    int KeptRecordId() const;
 
     QString EntryName;
     DialHandle Handle = 0;
@@ -97,6 +109,8 @@ public:
     Event OnIdle;
     bool AlarmEnabled = false;
     TDateTime AlarmMoment = 0;
+    // The deadline was set as a span from its arming ("After ..."): a clock change moves it.
+    bool AlarmRelative = false;
     Event OnAlarm;
     bool TrafficLimitEnabled = false;
     quint8 TrafficLimitKind = 0; // 0 received, 1 sent, 2 both
@@ -113,6 +127,11 @@ public:
     qint64 PeriodId = 0;
 
 private:
+    // An adopted link whose newest record is the one an earlier run left at its exit while this
+    // same link was up: that record is continued. Returns its connect moment, or 0.
+    TDateTime continueExitRecord(TDateTime planStart);
+    void reportPlanNotLoaded();
+
     ConnectionTariffOwner m_owner{*this};
 
 public:

@@ -56,9 +56,11 @@ struct ConnectionHooks {
     // Statistics of the invoicing period, recomputed for a moment.
     std::function<void(TDateTime moment)> recomputeStatistics;
 
-    // Limits: arms the rules of a connection that has just come online, and closes what they
-    // opened for it when its online period ends.
+    // Limits: arms the rules of a connection that has just come online, runs its per-second rules
+    // (inactivity, scheduled time and traffic) after each metered second's traffic sample, and
+    // closes what they opened for it when its online period ends.
     ConnectionHook armRules;
+    ConnectionHook connectionChecks;
     ConnectionHook onlinePeriodEnded;
 
     // Hooks of features that come with their own windows and tools; empty until they exist.

@@ -123,6 +123,21 @@ void TConnections::Reload()
     if (hooks.hideBalloon)
         hooks.hideBalloon();
 
+    // A connection in use whose entry is gone ends first, while the list still holds it: online,
+    // as a lost line (its record, the offline actions); dialing, hung up.
+    QStringList gone;
+    for (const auto &c : m_items) {
+        if ((c->Online || c->Dialing) && !names.contains(c->EntryName))
+            gone.append(c->EntryName);
+    }
+    for (const QString &name : gone) {
+        TConnection &c = FindByName(name);
+        if (c.Online)
+            c.EndLostLine();
+        else if (c.Dialing && hooks.hangUp)
+            hooks.hangUp(c, false, -1);
+    }
+
     // Connections in use keep their object; a dial in progress must not lose its handle.
     std::vector<std::unique_ptr<TConnection>> kept;
     for (auto &c : m_items) {
@@ -139,8 +154,6 @@ void TConnections::Reload()
         else
             m_items.push_back(std::make_unique<TConnection>(name));
     }
-    // A connection in use whose entry vanished is dropped with the list; its link, if still up,
-    // is adopted again by the watch ticker when its entry comes back.
     RefreshDesktopShortcuts(*this);
 }
 
@@ -194,11 +207,18 @@ void TConnections::CheckNewOrLostConnections()
         TConnection &c = FindByName(added);
         if (c.IsPlaceholder())
             return;
-        c.Tariff->AssignPlan(DefaultPlanName());
+        // An entry created again under an old name finds its plan in "WPCon.dat"; only one
+        // without a usable plan gets the default.
+        const bool ownPlan = c.Tariff->Loaded() && PlanExists(c.Tariff->PlanName());
+        if (!ownPlan)
+            c.Tariff->AssignPlan(DefaultPlanName());
         CreateDesktopShortcut(c);
         SaveAssignments();
         menusChanged();
-        QStringList lines = defaultPlanLines();
+        const QStringList lines =
+            ownPlan ? QStringList{FillFormat(QStringLiteral("%s: %s"),
+                                             {ConnText("ID_TARIFF_PLAN"), c.Tariff->PlanName()})}
+                    : defaultPlanLines();
         if (Hooks().balloon)
             Hooks().balloon(BalloonKind::Info, titled("ID_CONN_FOUND", added), lines, 10, true);
         return;

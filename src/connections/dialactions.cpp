@@ -90,7 +90,7 @@ void ConnectedActions(TConnection &c)
     if (hooks.launchPrograms)
         hooks.launchPrograms(c);
 
-    if (plan.Plan().IaCurs) {
+    if (plan.Loaded() && plan.Plan().IaCurs) {
         status("ID_GET_CURRENCY_RATE");
         if (hooks.requestExchangeRate)
             hooks.requestExchangeRate(c);

@@ -166,6 +166,8 @@ void TDialer::Dial(TConnection &c)
               QLatin1Char('\n'));
     c.Handle = 0;
     c.LastState = RasState::Disconnected;
+    // A new call: nothing of the previous online period may reach this one's record or meter.
+    c.ResetPeriodValues();
     c.Dialing = true;
     c.DeviceConnected = false;
     if (Hooks().updateMenuImages)
@@ -209,7 +211,7 @@ void TDialer::HangUp(TConnection &c, bool reportStates, int reason)
     }
     if (c.Online) {
         c.StopMetering();
-        c.WriteRecord(reason < 0 ? 2 : reason, !c.SafeRecording);
+        c.WriteRecord(reason < 0 ? 2 : reason, false); // the period's kept record, else new
         OfflineActions(c);
     }
     c.Dialing = false;
@@ -337,6 +339,10 @@ void TDialer::WatchTick()
     if (held == active.cend())
         return;
     TConnection &c = m_list.FindByName(held->entryName);
+    // Our own dial belongs to the state events: a state read here would make the handler drop
+    // the same state as a repeat (device connected, then no record of a failed call).
+    if (c.Dialing)
+        return;
     c.Handle = held->handle;
     const HandleState state = m_service.state(c.Handle);
     c.LastState = state.state;

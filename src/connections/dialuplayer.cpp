@@ -131,9 +131,10 @@ void DialupLayer::cancelDialing()
 
 void DialupLayer::stopMeteringAndRecord()
 {
-    // The link stays up; with extra safe monitoring the period so far is in the table.
+    // The link stays up; with extra safe monitoring (or a record continued from an earlier
+    // run) the period so far is in the table.
     TConnection &c = CurrentConnection();
-    if (c.IsPlaceholder() || !c.SafeRecording)
+    if (c.IsPlaceholder() || (!c.SafeRecording && c.KeptRecordId() == 0))
         return;
     c.StopMetering();
     c.WriteRecord(1, false);

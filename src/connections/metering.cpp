@@ -3,9 +3,11 @@
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
+#include "connections/connectiontexts.h"
 #include "connections/dialactions.h"
 #include "settings/settings.h"
 #include "tariff/tarif.h"
+#include "tariff/tariftexts.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -35,15 +37,41 @@ quint32 delta(quint64 now, quint64 before)
 }
 } // namespace
 
+void TConnection::ResetPeriodValues()
+{
+    PeriodId = ++lastPeriodId();
+    StartMoment = 0;
+    EndMoment = 0;
+    SecondsOnline = 0;
+    ConnectSpeed = 0;
+    LastSentSample = 0;
+    LastReceivedSample = 0;
+    SentPerSecond = 0;
+    ReceivedPerSecond = 0;
+    BytesSent = 0;
+    BytesReceived = 0;
+    LastActivity = 0;
+    MaxSpeed = 0;
+    MaxSendSpeed = 0;
+    MaxReceiveSpeed = 0;
+    ClientIP = QStringLiteral("0.0.0.0");
+    ServerIP = QStringLiteral("0.0.0.0");
+    Tariff->ClearMeter();
+}
+
 void TConnection::StartMetering()
 {
     if (IsPlaceholder())
         return;
     auto &hooks = Hooks();
     const TDateTime now = Clock::now();
+    // A dial started by this program cleared the period's values when it began; an adopted
+    // connection starts from nothing here.
+    const bool adopted = !Dialing;
+    if (adopted)
+        ResetPeriodValues();
     Online = true;
     Dialing = false;
-    PeriodId = ++lastPeriodId();
 
     // A connection adopted late starts at its real beginning.
     LinkStatistics st;
@@ -66,17 +94,27 @@ void TConnection::StartMetering()
         LastSentSample = st.bytesSent;
         LastReceivedSample = st.bytesReceived;
     }
-    LastActivity = now;
-    MaxSpeed = clampU32(CurrentSpeed());
-    MaxSendSpeed = SentPerSecond;
-    MaxReceiveSpeed = ReceivedPerSecond;
+    // Idleness is measured on the connection's own counted clock.
+    LastActivity = CurrentMomentOf();
+    // The maxima belong to this period alone.
+    MaxSpeed = 0;
+    MaxSendSpeed = 0;
+    MaxReceiveSpeed = 0;
 
+    TDateTime planStart =
+        StartMoment - Settings().getInt(QStringLiteral("DurataAutentificare")) * dt::kSecond;
+    // The record an earlier run left at its exit for this same link goes on from where it was.
+    const TDateTime continued = adopted ? continueExitRecord(planStart) : 0;
+    if (continued != 0)
+        planStart = continued;
     if (!Tariff->Running())
-        Tariff->Start(StartMoment -
-                      Settings().getInt(QStringLiteral("DurataAutentificare")) * dt::kSecond);
+        Tariff->Start(planStart);
+    if (!Tariff->Running())
+        reportPlanNotLoaded();
     PlayOptionSound(QStringLiteral("IncarcaSunetOnline"), QStringLiteral("FisierSunetOnline"),
                     QStringLiteral("online.wav"));
     AlarmEnabled = false;
+    AlarmRelative = false;
     TrafficLimitEnabled = false;
 
     if (hooks.recomputeStatistics)
@@ -94,7 +132,7 @@ void TConnection::StartMetering()
 
     SafeRecording = Settings().getBool(QStringLiteral("ContorizareDBSigura"));
     if (SafeRecording)
-        WriteRecord(1, true);
+        WriteRecord(1, continued == 0);
 
     SecondTimerTag = 0;
     if (!hooks.timersByHand)
@@ -102,14 +140,30 @@ void TConnection::StartMetering()
     MeterSecond();
 }
 
+void TConnection::reportPlanNotLoaded()
+{
+    // Metering goes on without a price: the record gets the connection's own moments, duration
+    // and traffic with cost 0. A balloon, so the dial and the connect sequence are not held up.
+    auto &hooks = Hooks();
+    if (!hooks.balloon)
+        return;
+    const QString plan = Tariff->PlanName().isEmpty() ? QStringLiteral("(?)") : Tariff->PlanName();
+    hooks.balloon(BalloonKind::Error,
+                  FillFormat(QStringLiteral("%s: %s"), {ConnText("ID_TARIFF_PLAN"), EntryName}),
+                  TariffTexts::invalidPlanMessage(plan).split(QLatin1Char('\n')), 10, true);
+}
+
 void TConnection::StopMetering()
 {
+    const bool wasOnline = Online;
     Online = false;
     EndMoment = Clock::now();
     SecondTimer->stop();
     Tariff->Stop(0);
-    PlayOptionSound(QStringLiteral("IncarcaSunetOffline"), QStringLiteral("FisierSunetOffline"),
-                    QStringLiteral("offline.wav"));
+    // An answered call that never came online ends without the offline sound.
+    if (wasOnline)
+        PlayOptionSound(QStringLiteral("IncarcaSunetOffline"), QStringLiteral("FisierSunetOffline"),
+                        QStringLiteral("offline.wav"));
 }
 
 void TConnection::MeterSecond()
@@ -124,25 +178,11 @@ void TConnection::MeterSecond()
     SampleTraffic();
     if (hooks.trafficDisplay)
         hooks.trafficDisplay(*this);
-
-    if (IdleDisconnect &&
-        wholeSeconds(LastActivity, CurrentMomentOf()) >= qint64(IdleMinutes) * 60 && OnIdle)
-        OnIdle(*this);
-    if (AlarmEnabled && CurrentMomentOf() >= AlarmMoment) {
-        AlarmEnabled = false;
-        if (OnAlarm)
-            OnAlarm(*this);
-    }
-    if (TrafficLimitEnabled) {
-        const quint64 counter = TrafficLimitKind == 0   ? BytesReceived
-                                : TrafficLimitKind == 1 ? BytesSent
-                                                        : TotalBytes();
-        if (counter >= TrafficLimit) {
-            TrafficLimitEnabled = false;
-            if (OnTrafficLimit)
-                OnTrafficLimit(*this);
-        }
-    }
+    // Inactivity, scheduled time and scheduled traffic: the limit rules' own checks.
+    if (hooks.connectionChecks)
+        hooks.connectionChecks(*this);
+    if (!Online)
+        return; // a rule ended the connection
     // An interval of 0 has no multiples: no ping.
     if (PingEnabled && PingInterval > 0 && OnlineSeconds() % PingInterval == 0 &&
         CurrentSpeed() == 0 && hooks.ping)
@@ -164,7 +204,7 @@ void TConnection::SampleTraffic()
     LastSentSample = BytesSent;
     LastReceivedSample = BytesReceived;
     if (quint64(SentPerSecond) + ReceivedPerSecond > 1024)
-        LastActivity = Clock::now();
+        LastActivity = CurrentMomentOf();
     MaxSpeed = std::max(MaxSpeed, clampU32(CurrentSpeed()));
     MaxSendSpeed = std::max(MaxSendSpeed, SentPerSecond);
     MaxReceiveSpeed = std::max(MaxReceiveSpeed, ReceivedPerSecond);
@@ -180,12 +220,18 @@ void TConnection::CheckStillActive()
             return;
     }
     // The line is gone: record the period as lost; it is not redialed.
+    EndLostLine();
+}
+
+void TConnection::EndLostLine()
+{
+    auto &hooks = Hooks();
     LastState = RasState::Disconnected;
-    if (Handle)
+    if (Handle && hooks.service)
         hooks.service->hangUp(Handle, false); // frees what the service still holds for it
     Handle = 0;
     StopMetering();
-    WriteRecord(1, !SafeRecording);
+    WriteRecord(1, false); // the record kept for this period, else a new one
     OfflineActions(*this);
     RefreshAfterOffline();
 }
@@ -194,7 +240,14 @@ void TConnection::ClockChanged()
 {
     if (!Online)
         return;
+    // Moments on the connection's counted clock move with it: the last activity, and a
+    // deadline set as a span from its arming. A deadline set as a time of day stays.
+    const TDateTime before = StartMoment;
     StartMoment = Clock::now() - OnlineDuration();
+    const TDateTime shift = StartMoment - before;
+    LastActivity += shift;
+    if (AlarmRelative)
+        AlarmMoment += shift;
     Tariff->Resynchronize();
     if (Hooks().recomputeStatistics)
         Hooks().recomputeStatistics(Clock::now());

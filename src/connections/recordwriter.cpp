@@ -18,6 +18,9 @@ struct Remembered {
     QString entry;
     qint64 period = -1;
     qint64 pendingSlot = 0; // not 0 while the table refuses the record and it waits
+    // The online period whose failing writes were reported: one message per period.
+    QString reportedEntry;
+    qint64 reportedPeriod = -1;
 };
 
 Remembered &remembered()
@@ -39,13 +42,23 @@ TConnectionRecord buildRecord(const TConnection &c, int reason, TDateTime t)
     r.user = Paths::userName();
     r.conexiune = c.EntryName;
     r.vitezaConectare = c.ConnectSpeed;
-    r.momentConectare = plan.ConnectMoment();
-    r.momentDeconectare = plan.Running() ? plan.CurrentMoment() : plan.StopMoment();
-    r.durata = plan.Duration();
-    r.impulsuri = int(plan.Impulses());
     r.fisierTarif = plan.PlanName();
-    r.costMC = plan.CostMC();
-    r.costMA = plan.CostMA();
+    if (plan.Metered()) {
+        r.momentConectare = plan.ConnectMoment();
+        r.momentDeconectare = plan.Running() ? plan.CurrentMoment() : plan.StopMoment();
+        r.durata = plan.Duration();
+        r.impulsuri = int(plan.Impulses());
+        r.costMC = plan.CostMC();
+        r.costMA = plan.CostMA();
+    } else {
+        // No plan priced this connection: its own moments and duration, cost 0.
+        r.momentConectare = c.ConnectionStart();
+        r.momentDeconectare = c.Online ? c.CurrentMomentOf() : c.EndMoment;
+        r.durata = r.momentDeconectare - r.momentConectare;
+        r.impulsuri = 0;
+        r.costMC = 0;
+        r.costMA = 0;
+    }
     r.monedaCalcul = plan.CurrencyMC();
     r.monedaAfisare = plan.CurrencyMA();
     r.zecimaleMC = plan.DecimalsMC();
@@ -67,8 +80,15 @@ TConnectionRecord buildRecord(const TConnection &c, int reason, TDateTime t)
     return r;
 }
 
-void reportError(const ConnectionDatabase &db)
+// A failing table is reported once per online period; metering goes on, and the record is
+// written by a later write of the period once the table works again.
+void reportError(const ConnectionDatabase &db, const TConnection &c)
 {
+    Remembered &r = remembered();
+    if (r.reportedPeriod == c.PeriodId && r.reportedEntry == c.EntryName)
+        return;
+    r.reportedEntry = c.EntryName;
+    r.reportedPeriod = c.PeriodId;
     MsgError(ConnText("ID_ERROR_ON_SAVE") + QStringLiteral(": ") + db.lastError() +
              QLatin1Char('!'));
 }
@@ -105,15 +125,54 @@ void TConnection::WriteRecord(int reason, bool newRecord)
     // A new record; also an update whose record is gone or belongs to another period.
     const RecordStore stored = db->store(record, slot);
     if (stored.written()) {
-        mine = {stored.id, EntryName, PeriodId, 0};
+        mine.id = stored.id;
+        mine.entry = EntryName;
+        mine.period = PeriodId;
+        mine.pendingSlot = 0;
         return;
     }
     if (stored.pendingSlot == 0) {
-        reportError(*db);
+        reportError(*db, *this);
         return;
     }
     // Refused by the table but kept: said once, when it starts waiting.
     if (slot == 0)
         MsgWarning(RecordKeptText(EntryName, db->lastError()));
-    mine = {stored.id > 0 ? stored.id : -1, EntryName, PeriodId, stored.pendingSlot};
+    mine.id = stored.id > 0 ? stored.id : -1;
+    mine.entry = EntryName;
+    mine.period = PeriodId;
+    mine.pendingSlot = stored.pendingSlot;
+}
+
+int TConnection::KeptRecordId() const
+{
+    const Remembered &mine = remembered();
+    if (!Online || IsPlaceholder() || mine.entry != EntryName || mine.period != PeriodId)
+        return 0;
+    if (mine.id > 0)
+        return mine.id;
+    // Not in the table yet: it waits beside it, named by its slot.
+    return mine.pendingSlot != 0 ? -int(mine.pendingSlot) : 0;
+}
+
+TDateTime TConnection::continueExitRecord(TDateTime planStart)
+{
+    ConnectionDatabase *db = Hooks().database;
+    if (!db)
+        return 0;
+    const auto newest = db->newestOf(EntryName);
+    if (!newest || newest->motivDeconectare != 1)
+        return 0;
+    // The same link: metered from the answer by the earlier run, so up to a minute before the
+    // start read from the link now (authentication), and still up when this link began.
+    const TDateTime started = newest->momentConectare;
+    if (started > planStart + 5 * dt::kSecond || started < planStart - dt::kMinute ||
+        newest->momentDeconectare < StartMoment - 5 * dt::kSecond)
+        return 0;
+    Remembered &mine = remembered();
+    mine.id = newest->id;
+    mine.entry = EntryName;
+    mine.period = PeriodId;
+    mine.pendingSlot = 0;
+    return started;
 }

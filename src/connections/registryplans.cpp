@@ -42,7 +42,7 @@ public:
         const TTarif &plan = *c.Tariff;
         LiveConnectionFigures f;
         f.start = plan.Running() ? plan.ConnectMoment() : c.ConnectionStart();
-        f.keptInTable = c.SafeRecording && RememberedRecordKept();
+        f.recordId = c.KeptRecordId();
         f.costMC = plan.CostMC();
         f.costMA = plan.CostMA();
         f.duration = plan.Duration();

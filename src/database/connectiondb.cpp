@@ -5,14 +5,17 @@
 #include "database/dbimpl.h"
 
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 
 namespace {
 ConnectionDatabase *g_shared = nullptr;
 
 std::string rangeSql(const std::string &what)
 {
+    // The third parameter is a record left out (0 leaves none out: IDs start at 1).
     return "SELECT " + what +
-           " FROM \"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND \"Moment conectare\" < ?";
+           " FROM \"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND \"Moment conectare\" < ? "
+           "AND \"ID\" <> ?";
 }
 } // namespace
 
@@ -195,6 +198,23 @@ int ConnectionDatabase::idOfTimestamp(TDateTime timestamp) const
     return 0;
 }
 
+std::optional<TConnectionRecord> ConnectionDatabase::newestOf(const QString &connection) const
+{
+    if (!d->db)
+        return std::nullopt;
+    try {
+        Prepared st = d->use(std::string("SELECT ") + dbschema::columnList() +
+                             " FROM \"WirepennyDB\" WHERE \"Conexiune\" = ? ORDER BY \"ID\" DESC "
+                             "LIMIT 1");
+        st->bind(1, connection.toStdString());
+        if (st->executeStep())
+            return dbschema::readRecord(*st);
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
 int ConnectionDatabase::count() const
 {
     if (!d->db)
@@ -211,7 +231,8 @@ int ConnectionDatabase::count() const
 
 namespace {
 template <typename T>
-T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay, TDateTime toDay)
+T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay, TDateTime toDay,
+            int excludeId)
 {
     if (!d.db)
         return T(0);
@@ -219,6 +240,7 @@ T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
         Prepared st = d.use(sql);
         st->bind(1, DayStartBound(fromDay));
         st->bind(2, DayEndBound(toDay));
+        st->bind(3, int32_t(std::max(excludeId, 0)));
         if (!st->executeStep())
             return T(0);
         if constexpr (std::is_same_v<T, qint64>)
@@ -233,14 +255,17 @@ T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
 
 // What the waiting records add to a period sum.
 template <typename T, typename Value>
-T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, Value value)
+T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, int excludeId,
+             Value value)
 {
     T sum = 0;
     if (d.pending->isEmpty())
         return sum;
     const TDateTime from = DayStartBound(fromDay);
     const TDateTime to = DayEndBound(toDay);
-    for (const auto &[sign, r] : d.pendingChanges()) {
+    for (const auto &[sign, r] : d.pendingChanges(excludeId < 0 ? -qint64(excludeId) : 0)) {
+        if (excludeId > 0 && r.id == excludeId)
+            continue;
         if (r.momentConectare >= from && r.momentConectare < to)
             sum += sign * value(r);
     }
@@ -250,32 +275,37 @@ T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, Va
 
 // The columns' types turn numbers written as text into numbers when stored; other text sums
 // as 0 (and is larger than any number, so max() keeps it and total() counts it as 0).
-double ConnectionDatabase::SumCostMA(TDateTime fromDay, TDateTime toDay) const
+double ConnectionDatabase::SumCostMA(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
     static const std::string sql = rangeSql("total(\"CostMA\")");
-    return periodSum<double>(*d, sql, fromDay, toDay) +
-           pendingSum<double>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return r.costMA; });
+    return periodSum<double>(*d, sql, fromDay, toDay, excludeId) +
+           pendingSum<double>(*d, fromDay, toDay, excludeId,
+                              [](const TConnectionRecord &r) { return r.costMA; });
 }
 
-double ConnectionDatabase::SumDuration(TDateTime fromDay, TDateTime toDay) const
+double ConnectionDatabase::SumDuration(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
     static const std::string sql = rangeSql("total(\"Durata\")");
-    return periodSum<double>(*d, sql, fromDay, toDay) +
-           pendingSum<double>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return r.durata; });
+    return periodSum<double>(*d, sql, fromDay, toDay, excludeId) +
+           pendingSum<double>(*d, fromDay, toDay, excludeId,
+                              [](const TConnectionRecord &r) { return r.durata; });
 }
 
-qint64 ConnectionDatabase::SumTraffic(TDateTime fromDay, TDateTime toDay) const
+qint64 ConnectionDatabase::SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
     static const std::string sql = rangeSql("sum(\"Trafic total\")");
-    return periodSum<qint64>(*d, sql, fromDay, toDay) +
-           pendingSum<qint64>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return r.traficTotal; });
+    return periodSum<qint64>(*d, sql, fromDay, toDay, excludeId) +
+           pendingSum<qint64>(*d, fromDay, toDay, excludeId,
+                              [](const TConnectionRecord &r) { return r.traficTotal; });
 }
 
-double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const
+double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDay,
+                                               int excludeId) const
 {
     static const std::string sql = rangeSql("total(max(\"Durata\", 0))");
-    return periodSum<double>(*d, sql, fromDay, toDay) +
-           pendingSum<double>(*d, fromDay, toDay, [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
+    return periodSum<double>(*d, sql, fromDay, toDay, excludeId) +
+           pendingSum<double>(*d, fromDay, toDay, excludeId,
+                              [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
 }
 
 QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter) const
@@ -330,9 +360,11 @@ void ConnectionDatabase::forEachRecord(
 namespace {
 // Adds the waiting records (and takes out the rows they replace) day by day.
 void addPendingDays(QList<DayRow> &rows, const QList<std::pair<int, TConnectionRecord>> &changes,
-                    TDateTime fromDay, TDateTime toDay)
+                    TDateTime fromDay, TDateTime toDay, int excludeId)
 {
     for (const auto &[sign, r] : changes) {
+        if (excludeId > 0 && r.id == excludeId)
+            continue;
         // The day whose bounds hold the moment (they sit half a millisecond before midnight).
         const TDateTime day = dt::dateOf(r.momentConectare + dt::kMillisecond / 2);
         if (day < dt::dateOf(fromDay) || day > dt::dateOf(toDay))
@@ -356,7 +388,7 @@ void addPendingDays(QList<DayRow> &rows, const QList<std::pair<int, TConnectionR
 }
 } // namespace
 
-QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) const
+QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
     QList<DayRow> out;
     if (!d->db)
@@ -371,6 +403,7 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) 
             Prepared st = d->use(sql);
             st->bind(1, DayStartBound(day));
             st->bind(2, DayEndBound(day));
+            st->bind(3, int32_t(std::max(excludeId, 0)));
             if (!st->executeStep() || st->getColumn(0).getInt() == 0)
                 continue;
             DayRow row;
@@ -387,7 +420,8 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay) 
         d->error = QString::fromUtf8(e.what());
     }
     if (!d->pending->isEmpty())
-        addPendingDays(out, d->pendingChanges(), fromDay, toDay);
+        addPendingDays(out, d->pendingChanges(excludeId < 0 ? -qint64(excludeId) : 0), fromDay,
+                       toDay, excludeId);
     return out;
 }
 

@@ -80,6 +80,8 @@ public:
     bool remove(int id);
     std::optional<TConnectionRecord> locate(int id) const;
     int idOfTimestamp(TDateTime timestamp) const; // the newest such record; 0 when none
+    // The newest record of a connection (exact entry name).
+    std::optional<TConnectionRecord> newestOf(const QString &connection) const;
     int count() const;
 
     // The record writer's write: a new row (record.id 0) or the row record.id (a new row when
@@ -94,19 +96,22 @@ public:
     QString pendingFileName() const;
 
     // Period sums over the records whose "Moment conectare" lies from the start of fromDay to the
-    // end of toDay; values that are not numbers count as 0.
-    double SumCostMA(TDateTime fromDay, TDateTime toDay) const;
-    double SumDuration(TDateTime fromDay, TDateTime toDay) const;
-    qint64 SumTraffic(TDateTime fromDay, TDateTime toDay) const;
-    double SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const;
+    // end of toDay; values that are not numbers count as 0. The record excludeId is left out
+    // (the one an online connection keeps up to date, which it counts itself): its "ID" when
+    // > 0, minus the slot it waits in when < 0 (not written yet), 0 for none.
+    double SumCostMA(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
+    double SumDuration(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
+    qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
+    double SumPositiveDuration(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
 
     // Records in insertion order.
     QList<TConnectionRecord> records(const RecordFilter &filter) const;
     // The same one by one, without holding them all; the visitor returns false to stop.
     void forEachRecord(const RecordFilter &filter,
                        const std::function<bool(const TConnectionRecord &)> &visit) const;
-    // Per-day totals of the period, one row for each day with records, in date order.
-    QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay) const;
+    // Per-day totals of the period, one row for each day with records, in date order; the
+    // record excludeId (as for the sums) left out.
+    QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     std::optional<RecordCurrencies> currenciesOf(int id) const;
 
     // One compressed file holding the table; the result is told with a message box.

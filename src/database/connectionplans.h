@@ -9,8 +9,10 @@
 // The figures of the connection that is online now, as the statistics need them.
 struct LiveConnectionFigures {
     TDateTime start = 0;
-    // Its record is rewritten in the table while online, so the table already counts it.
-    bool keptInTable = false;
+    // Its record when that is kept up to date in the table while online (safe recording): the
+    // "ID", or minus the slot it waits in; else 0. The statistics leave that record out and
+    // count the live figures.
+    int recordId = 0;
     double costMC = 0;
     double costMA = 0;
     TDateTime duration = 0;

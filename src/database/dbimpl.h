@@ -70,5 +70,7 @@ struct ConnectionDatabase::Impl {
     std::optional<TConnectionRecord> storedRecord(int id);
     // What the waiting records change in the table's figures: each waiting record counts +1,
     // the row it will replace -1. Empty (and free) when nothing waits.
-    QList<std::pair<int, TConnectionRecord>> pendingChanges();
+    // The waiting records as changes to the stored rows (-1 takes out the row a record replaces,
+    // +1 adds the record); the record waiting in skipSlot, if not 0, is left out.
+    QList<std::pair<int, TConnectionRecord>> pendingChanges(qint64 skipSlot = 0);
 };

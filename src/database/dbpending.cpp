@@ -59,12 +59,14 @@ std::optional<TConnectionRecord> ConnectionDatabase::Impl::storedRecord(int id)
     return std::nullopt;
 }
 
-QList<std::pair<int, TConnectionRecord>> ConnectionDatabase::Impl::pendingChanges()
+QList<std::pair<int, TConnectionRecord>> ConnectionDatabase::Impl::pendingChanges(qint64 skipSlot)
 {
     QList<std::pair<int, TConnectionRecord>> changes;
     if (!pending)
         return changes;
     for (const PendingRecords::Entry &e : pending->entries()) {
+        if (skipSlot != 0 && e.slot == skipSlot)
+            continue;
         if (e.record.id > 0) {
             if (const auto old = storedRecord(e.record.id))
                 changes.append({-1, *old});

@@ -67,9 +67,14 @@ void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *
         }
     }
 
+    // The connection online now. Its record, when kept in the table while online, is left out:
+    // the live figures are newer, and the display statistics leave the connection out entirely.
+    const auto live = plans ? plans->liveConnection() : std::nullopt;
+    const int liveRecord = live ? live->recordId : 0;
+
     if (database) {
         int firstId = 0;
-        for (const DayRow &row : database->dayTotals(PeriodStart, lastDay)) {
+        for (const DayRow &row : database->dayTotals(PeriodStart, lastDay, liveRecord)) {
             const double mb = row.traficTotal / kBytesPerMB;
             PeriodCount += row.count;
             PeriodCostMC += row.costMC;
@@ -94,10 +99,9 @@ void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *
         }
     }
 
-    // The connection online now, unless its record is already in the table. It counts for the
-    // day it started on, like its record will, and only when that day lies in this period.
-    const auto live = excludeLive || !plans ? std::nullopt : plans->liveConnection();
-    if (live && !live->keptInTable) {
+    // The live connection counts for the day it started on, like its record will, and only when
+    // that day lies in this period.
+    if (live && !excludeLive) {
         const TDateTime startDay = dt::dateOf(live->start);
         if (startDay >= PeriodStart && startDay <= lastDay) {
             CurrencyMC = live->currencyMC;

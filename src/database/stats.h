@@ -51,7 +51,8 @@ public:
     std::array<DayTotals, 31> Days{};
 
     // Fills every field for the period that contains `moment`, up to the end of its day. The live
-    // connection is added unless excluded or its record is already kept up to date in the table.
+    // connection is counted once, from its live figures, unless excluded; a record it keeps up
+    // to date in the table is left out either way.
     void Compute(bool excludeLive, TDateTime moment); // SharedDatabase(), CurrentConnectionPlans()
     void Compute(const ConnectionDatabase *database, const ConnectionPlans *plans, bool excludeLive,
                  TDateTime moment);

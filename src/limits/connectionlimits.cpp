@@ -7,7 +7,7 @@
 #include "limits/limitrules.h"
 
 namespace {
-// The slot handlers run on a fresh view of the connection that raised them.
+// The slots of the connection hold these handlers; ConnectionTickChecks runs the same ones.
 void onIdle(TConnection &c)
 {
     ConnectionLimitAdapter a(c);
@@ -92,6 +92,11 @@ void ConnectionLimitAdapter::SetScheduledTime(bool on, TDateTime deadline)
     m_c->AlarmMoment = deadline;
 }
 
+void ConnectionLimitAdapter::SetDeadlineRelative(bool relative)
+{
+    m_c->AlarmRelative = relative;
+}
+
 bool ConnectionLimitAdapter::ScheduledTimeOn() const
 {
     return m_c->AlarmEnabled;
@@ -174,6 +179,10 @@ void InstallConnectionLimits()
     Hooks().armRules = [](TConnection &c) {
         ConnectionLimitAdapter a(c);
         ArmRules(a);
+    };
+    Hooks().connectionChecks = [](TConnection &c) {
+        ConnectionLimitAdapter a(c);
+        ConnectionTickChecks(a);
     };
     Hooks().onlinePeriodEnded = [](TConnection &) {
         if (LimitWindows *w = CurrentLimitWindows())

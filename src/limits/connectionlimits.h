@@ -22,6 +22,7 @@ public:
     int InactivityMinutes() const override;
     void SetPing(bool on, int interval, const QString &host) override;
     void SetScheduledTime(bool on, TDateTime deadline) override;
+    void SetDeadlineRelative(bool relative) override;
     bool ScheduledTimeOn() const override;
     TDateTime Deadline() const override;
     void SetScheduledTraffic(bool on, int mode, quint64 threshold) override;
@@ -44,7 +45,6 @@ public:
 };
 
 // Plugs the rules into the connection registry: arming at metering start (the armRules hook),
-// the online connection for the dialogs and the countdown, and the cost engine's running
-// amounts. The registry's own per-second checks call the handlers through the connection's
-// rule slots.
+// the per-second checks of every metered second (the connectionChecks hook), the online
+// connection for the dialogs and the countdown, and the cost engine's running amounts.
 void InstallConnectionLimits();

@@ -196,19 +196,27 @@ void ScheduledTrafficReached(LimitConnection &c)
                      LimitText(id).replace(QStringLiteral("%s"), amount), countdownSeconds(), {});
 }
 
-bool ArmScheduledAfter(TDateTime duration)
-{
-    return ArmScheduledAt(Clock::now() + duration);
-}
-
-bool ArmScheduledAt(TDateTime deadline)
+namespace {
+bool armScheduledTime(TDateTime deadline, bool relative)
 {
     LimitConnection *c = OnlineLimitConnection();
     if (!c)
         return false;
     c->SetScheduledTime(true, deadline);
+    c->SetDeadlineRelative(relative);
     c->FillSlot(Slot::ScheduledTime, true);
     return true;
+}
+} // namespace
+
+bool ArmScheduledAfter(TDateTime duration)
+{
+    return armScheduledTime(Clock::now() + duration, true);
+}
+
+bool ArmScheduledAt(TDateTime deadline)
+{
+    return armScheduledTime(deadline, false);
 }
 
 bool ArmScheduledTraffic(int mode, qint64 bytes)

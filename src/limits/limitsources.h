@@ -48,6 +48,8 @@ public:
 
     // Scheduled time: switch and deadline.
     virtual void SetScheduledTime(bool on, TDateTime deadline) = 0;
+    // The deadline was set as a span ("After ..."): it moves with a change of the clock.
+    virtual void SetDeadlineRelative(bool relative) { (void)relative; }
     virtual bool ScheduledTimeOn() const = 0;
     virtual TDateTime Deadline() const = 0;
 

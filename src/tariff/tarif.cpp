@@ -73,6 +73,7 @@ void TTarif::AssignPlan(const QString &planName)
             Recalculate();
             m_starting = false;
             if (m_loaded) {
+                m_metered = true;
                 m_timer->start();
                 Tick();
             }
@@ -135,7 +136,31 @@ void TTarif::beginRunning()
     }
     m_timer->start();
     m_starting = false;
+    m_metered = true;
     fire(OnChange);
+}
+
+void TTarif::ClearMeter()
+{
+    if (Running())
+        return;
+    // The ran-out moments stay: they are only ever set once per connection of the entry.
+    m_start = 0;
+    m_startMs = 0;
+    m_stop = 0;
+    m_elapsed = 0;
+    m_cost = 0;
+    m_impulses = 0;
+    m_metered = false;
+    m_bytesAtStart = 0;
+    m_freeTime = 0;
+    m_freeMs = 0;
+    m_freeKB = 0;
+    m_nextImpulseMs = 0;
+    m_nextCostMs = 0;
+    m_costStarted = false;
+    m_costBlocks = 0;
+    m_startBand = nullptr;
 }
 
 void TTarif::Stop(TDateTime moment)

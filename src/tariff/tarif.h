@@ -49,6 +49,11 @@ public:
     void Resynchronize();
     void SetStartMoment(TDateTime moment);
     void SetOnUpdate(Event onUpdate);
+    // A new connection begins: the stopped meter forgets the figures of the previous one.
+    void ClearMeter();
+    // The meter has run for the current connection (since the last ClearMeter): its moments and
+    // figures are this connection's.
+    bool Metered() const { return m_metered; }
     // One meter step; the timer calls it every second, tests call it by hand.
     void Tick();
 
@@ -125,7 +130,9 @@ public:
     // "Zi facturare", 31 when 0 or negative (also when no plan is loaded).
     int InvoicingDay() const;
 
-    // What the subscription still includes for the invoicing period of the moment.
+    // What the subscription still includes for the invoicing period of the moment. The owner's
+    // own record, kept in the table while it is online, is not counted as used: the meter
+    // counts this connection from its start.
     TDateTime IncludedTimeAvailable(TDateTime moment) const;
     double IncludedKBAvailable(TDateTime moment) const;
 
@@ -147,6 +154,7 @@ public:
 
 private:
     bool readPlan(const QString &path);
+    int keptRecordId() const;
     qint64 currentMs() const { return m_startMs + m_elapsed * 1000; }
     const TPalier *bandAtMs(qint64 ms);
     double valueAtMs(qint64 ms);
@@ -182,6 +190,7 @@ private:
     double m_cost = 0;
     qint64 m_impulses = 0;
     bool m_starting = false;
+    bool m_metered = false;
     quint64 m_bytesAtStart = 0;
     TDateTime m_freeTime = 0;
     qint64 m_freeMs = 0;

@@ -16,14 +16,15 @@ Sources &sources()
 }
 } // namespace
 
-double DatabasePeriodSums::SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const
+double DatabasePeriodSums::SumPositiveDuration(TDateTime fromDay, TDateTime toDay,
+                                               int excludeId) const
 {
-    return m_db.SumPositiveDuration(fromDay, toDay);
+    return m_db.SumPositiveDuration(fromDay, toDay, excludeId);
 }
 
-qint64 DatabasePeriodSums::SumTraffic(TDateTime fromDay, TDateTime toDay) const
+qint64 DatabasePeriodSums::SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
-    return m_db.SumTraffic(fromDay, toDay);
+    return m_db.SumTraffic(fromDay, toDay, excludeId);
 }
 
 void SetPeriodSums(const PeriodSums *sums)

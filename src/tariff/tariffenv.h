@@ -25,23 +25,28 @@ public:
     // The meter has just charged an impulse; the owner rewrites its database record when safe
     // recording is on.
     virtual void ImpulseCharged() {}
+    // The record of this online period that the connection table already counts (safe
+    // recording), as the period sums name it (see PeriodSums), 0 when none. Sums made for the
+    // live connection leave it out: the meter counts the connection itself.
+    virtual int KeptRecordId() const { return 0; }
 };
 
 // Period sums of the connection database over whole days (from the start of fromDay to the end
-// of toDay), whatever the connection or plan.
+// of toDay), whatever the connection or plan. The record excludeId is left out: its "ID" when
+// > 0, minus the slot it waits in beside the table when < 0, none when 0.
 class PeriodSums {
 public:
     virtual ~PeriodSums() = default;
-    virtual double SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const = 0;
-    virtual qint64 SumTraffic(TDateTime fromDay, TDateTime toDay) const = 0;
+    virtual double SumPositiveDuration(TDateTime fromDay, TDateTime toDay, int excludeId) const = 0;
+    virtual qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId) const = 0;
 };
 
 // The connection table as period sums. The table must outlive the adapter.
 class DatabasePeriodSums : public PeriodSums {
 public:
     explicit DatabasePeriodSums(const ConnectionDatabase &db) : m_db(db) {}
-    double SumPositiveDuration(TDateTime fromDay, TDateTime toDay) const override;
-    qint64 SumTraffic(TDateTime fromDay, TDateTime toDay) const override;
+    double SumPositiveDuration(TDateTime fromDay, TDateTime toDay, int excludeId) const override;
+    qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId) const override;
 
 private:
     const ConnectionDatabase &m_db;

@@ -58,11 +58,17 @@ int TTarif::InvoicingDay() const
     return m_loaded && m_plan.ZiFacturare > 0 ? m_plan.ZiFacturare : 31;
 }
 
+int TTarif::keptRecordId() const
+{
+    return m_owner ? m_owner->KeptRecordId() : 0;
+}
+
 TDateTime TTarif::IncludedTimeAvailable(TDateTime moment) const
 {
     double used = 0;
     if (const PeriodSums *sums = CurrentPeriodSums())
-        used = sums->SumPositiveDuration(InvoicingPeriodStart(moment), dt::dateOf(moment));
+        used = sums->SumPositiveDuration(InvoicingPeriodStart(moment), dt::dateOf(moment),
+                                         keptRecordId());
     return used > m_plan.TimpInclus ? 0.0 : m_plan.TimpInclus - used;
 }
 
@@ -70,8 +76,9 @@ double TTarif::IncludedKBAvailable(TDateTime moment) const
 {
     double usedKB = 0;
     if (const PeriodSums *sums = CurrentPeriodSums())
-        usedKB =
-            double(sums->SumTraffic(InvoicingPeriodStart(moment), dt::dateOf(moment))) / 1024.0;
+        usedKB = double(sums->SumTraffic(InvoicingPeriodStart(moment), dt::dateOf(moment),
+                                         keptRecordId())) /
+                 1024.0;
     const double included = double(m_plan.KBInclusi);
     return included >= usedKB ? included - usedKB : 0.0;
 }

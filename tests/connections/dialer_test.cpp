@@ -1,5 +1,6 @@
 #include "connections/connectiontexts.h"
 #include "dialfixture.h"
+#include "tariff/planwriter.h"
 
 namespace {
 
@@ -175,13 +176,15 @@ TEST_F(Dialer, HangUpBeforeTheDeviceConnectedPlaysTheFailSoundAndRecordsNothing)
 
 TEST_F(Dialer, HangUpAfterTheDeviceConnectedRecordsAFailureWithItsCost)
 {
+    Settings().setBool(QStringLiteral("IncarcaSunetOffline"), true);
     select(kDemo);
     dialer->ConnectCommand();
     seconds(5);
     ASSERT_TRUE(conn(kDemo).DeviceConnected);
     sounds.clear();
     dialer->DisconnectCommand();
-    EXPECT_FALSE(sounds.contains(QStringLiteral("disconnect.wav")));
+    // Neither the failed-dial sound nor the offline sound: the call never came online.
+    EXPECT_TRUE(sounds.isEmpty()) << sounds.join(QLatin1Char(' ')).toStdString();
     const auto recs = records();
     ASSERT_EQ(recs.size(), 1);
     EXPECT_EQ(recs[0].motivDeconectare, 0);
@@ -292,5 +295,114 @@ TEST_F(Dialer, HomePageVisitIsStampedOnlyWhenAPageOpened)
     }
     EXPECT_EQ(opened.size(), 2);
 }
+
+TEST_F(Dialer, WatchTickerLeavesOurOwnDialToTheStateEvents)
+{
+    // The ticker runs while the device-connected state is still queued for the handler.
+    setOutcome(kDemo, QStringLiteral("691"));
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(3);
+    Clock::advance(0.55); // the device connects at 3.5 s
+    sim->tick();
+    dialer->WatchTick();
+    QCoreApplication::processEvents();
+    TConnection &c = conn(kDemo);
+    EXPECT_TRUE(c.DeviceConnected);
+    EXPECT_TRUE(dialer->Log().contains(QStringLiteral("Dial: Device connected (3)\n")));
+    // The password is refused after the answer: the failed call has its record.
+    seconds(5, true);
+    EXPECT_FALSE(c.Dialing);
+    const auto recs = records();
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].motivDeconectare, 0);
+}
+
+// Online with traffic, hang up, a call that fails after the answer, online again: each record
+// and each live cost is the connection's own.
+struct PeriodCase {
+    const char *name;
+    bool traffic;
+};
+
+class DialerPeriods : public DialFixture, public ::testing::WithParamInterface<PeriodCase> {
+protected:
+    void SetUp() override
+    {
+        DialFixture::SetUp();
+        TestPlan plan;
+        plan.type = GetParam().traffic ? 1 : 0;
+        plan.invoicingDay = 31;
+        plan.everyDay({{QString(), QString(), 0.01, GetParam().traffic ? 100 : 60}});
+        WriteTestPlan(QStringLiteral("Periods"), plan);
+        conn(kDemo).Tariff->AssignPlan(QStringLiteral("Periods"));
+        ASSERT_TRUE(conn(kDemo).Tariff->Loaded());
+    }
+    void traffic(int down, int up)
+    {
+        simCommand({QStringLiteral("traffic"), kDemo, QString::number(down), QString::number(up)});
+    }
+    void dial()
+    {
+        select(kDemo);
+        dialer->ConnectCommand();
+    }
+};
+
+TEST_P(DialerPeriods, NothingCarriesOverIntoTheNextOnlinePeriod)
+{
+    TConnection &c = conn(kDemo);
+    TTarif &plan = *c.Tariff;
+    setOutcome(kDemo, QStringLiteral("ok,691,ok"));
+    traffic(2000000, 100000);
+    dial();
+    seconds(8);
+    ASSERT_TRUE(c.Online);
+    seconds(30);
+    dialer->HangUp(c, false);
+
+    // The call fails after the answer: nothing of the first connection in its record.
+    traffic(1000, 200);
+    dial();
+    seconds(4);
+    ASSERT_TRUE(c.DeviceConnected);
+    EXPECT_DOUBLE_EQ(plan.Cost(), 0.01); // its own first impulse
+    EXPECT_EQ(c.TotalBytes(), 0u);
+    seconds(4);
+    auto recs = records();
+    ASSERT_EQ(recs.size(), 2);
+    const TConnectionRecord &failed = recs[1];
+    EXPECT_EQ(failed.motivDeconectare, 0);
+    EXPECT_EQ(failed.traficTotal, 0);
+    EXPECT_EQ(failed.bytesPrimiti, 0);
+    EXPECT_EQ(failed.vitezaMaxima, 0);
+    EXPECT_EQ(failed.vitezaMaximaReceive, 0);
+    EXPECT_EQ(failed.vitezaMedie, 0);
+    EXPECT_EQ(failed.vitezaConectare, 0);
+    EXPECT_EQ(failed.ipClient, QStringLiteral("0.0.0.0"));
+    if (GetParam().traffic) {
+        EXPECT_NEAR(failed.costMC, 0.01, 1e-9); // the cost of 0 bytes: one begun block
+    }
+
+    // Online again: its maximum, its addresses and its live cost are its own.
+    dial();
+    seconds(4);
+    EXPECT_DOUBLE_EQ(plan.Cost(), 0.01);
+    seconds(4);
+    ASSERT_TRUE(c.Online);
+    seconds(20);
+    EXPECT_LE(c.MaxSpeed, 1200u);
+    dialer->HangUp(c, false);
+    recs = records();
+    ASSERT_EQ(recs.size(), 3);
+    EXPECT_LE(recs[2].vitezaMaxima, 1200);
+    EXPECT_GT(recs[0].vitezaMaxima, 2000000);
+    EXPECT_NE(recs[2].ipClient, QStringLiteral("0.0.0.0"));
+    EXPECT_LT(recs[2].traficTotal, 40 * 1200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, DialerPeriods,
+                         ::testing::Values(PeriodCase{"time", false}, PeriodCase{"traffic", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

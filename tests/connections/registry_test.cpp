@@ -60,7 +60,7 @@ TEST_F(Registry, AnswersThePlanQuestionsOfTheStatistics)
     seconds(70);
     const auto live = plans->liveConnection();
     ASSERT_TRUE(live);
-    EXPECT_FALSE(live->keptInTable);
+    EXPECT_EQ(live->recordId, 0);
     EXPECT_GT(live->costMA, 0.0);
     EXPECT_GT(live->trafficBytes, 0);
     EXPECT_EQ(live->start, conn(kDemo).Tariff->ConnectMoment());
@@ -279,5 +279,61 @@ TEST_F(Registry, EveryNameKeepsItsOwnPlanAcrossARestart)
     EXPECT_EQ(file.sections(), QStringList{QStringLiteral("Conexiuni")});
     Hooks().service = sim.get();
 }
+
+// An entry removed from the service while its connection is in use: the connection ends as
+// it would without the entry (its record, the offline actions) before the list drops it, and
+// the entry created again under its name finds its plan.
+struct RemovedCase {
+    const char *name;
+    int dialSeconds;
+    int reason; // of the record left, -1 for none
+};
+
+class RegistryRemovedInUse : public DialFixture,
+                             public ::testing::WithParamInterface<RemovedCase> {};
+
+TEST_P(RegistryRemovedInUse, EndsItAndTheEntryComesBackWithItsPlan)
+{
+    conn(kDemo).Tariff->AssignPlan(QStringLiteral("Demo-Hours"));
+    list->SaveAssignments();
+    select(kDemo);
+    dialer->ConnectCommand();
+    seconds(GetParam().dialSeconds);
+    dialer->SetWindowVisible(false);
+    const bool wasOnline = conn(kDemo).Online;
+    balloons.clear();
+
+    simCommand({QStringLiteral("remove"), kDemo});
+    list->CheckNewOrLostConnections();
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_FALSE(IsOnline());
+    EXPECT_FALSE(IsDialing());
+    EXPECT_TRUE(sim->activeConnections().isEmpty());
+    const auto recs = records();
+    if (GetParam().reason < 0) {
+        EXPECT_TRUE(recs.isEmpty());
+    } else {
+        ASSERT_EQ(recs.size(), 1);
+        EXPECT_EQ(recs[0].motivDeconectare, GetParam().reason);
+        EXPECT_EQ(recs[0].fisierTarif, QStringLiteral("Demo-Hours"));
+    }
+    if (wasOnline) {
+        ASSERT_FALSE(balloons.empty()); // the offline actions ran
+        EXPECT_TRUE(balloons.front().title.startsWith(ConnText("ID_OFFLINE")));
+    }
+
+    simCommand({QStringLiteral("add"), kDemo});
+    list->CheckNewOrLostConnections();
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(conn(kDemo).Tariff->PlanName(), QStringLiteral("Demo-Hours"));
+    EXPECT_TRUE(conn(kDemo).Tariff->Loaded());
+    EXPECT_EQ(AssignedPlanOf(kDemo), QStringLiteral("Demo-Hours"));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RegistryRemovedInUse,
+                         ::testing::Values(RemovedCase{"online", 10, 1},
+                                           RemovedCase{"answered", 5, 0},
+                                           RemovedCase{"dialing", 2, -1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

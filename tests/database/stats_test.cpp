@@ -144,18 +144,24 @@ TEST_F(StatsTest, LiveConnectionIsCountedOnce)
     EXPECT_EQ(s.PeriodCount, 1);
     EXPECT_DOUBLE_EQ(s.TodayCostMA, 2);
 
-    // Kept in the table while online (safe metering): its record is there, so it is not added.
-    TConnectionRecord record =
-        MakeRecord(live.start, live.costMA, live.duration, live.trafficBytes);
-    ASSERT_GT(db->insert(record), 0);
-    plans.live->keptInTable = true;
+    // Kept in the table while online (safe metering): its record is left out by its "ID", so the
+    // connection counts once from its live figures, and not at all when excluded.
+    TConnectionRecord record = MakeRecord(live.start, 1.5, live.duration, live.trafficBytes);
+    const int kept = db->insert(record);
+    ASSERT_GT(kept, 0);
+    plans.live->recordId = kept;
     s = compute(now, false);
     EXPECT_EQ(s.PeriodCount, 2);
     EXPECT_EQ(s.TodayCount, 2);
     EXPECT_DOUBLE_EQ(s.PeriodCostMA, 5);
+    s = compute(now, true);
+    EXPECT_EQ(s.PeriodCount, 1);
+    EXPECT_DOUBLE_EQ(s.PeriodCostMA, 2);
+    EXPECT_DOUBLE_EQ(s.TodayCostMA, 2);
 
     // A live connection outside the period asked for does not leak into that period's days.
-    plans.live->keptInTable = false;
+    plans.live->recordId = 0;
+    ASSERT_TRUE(db->remove(kept));
     s = compute(At(2024, 2, 10, 13), false);
     EXPECT_EQ(s.PeriodCount, 0);
     EXPECT_EQ(s.TodayCount, 0);

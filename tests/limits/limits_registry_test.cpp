@@ -1,5 +1,6 @@
 // The rules on the real connection registry, dialer and meter (simulated dial-up service).
 #include "connections/dialfixture.h"
+#include "database/stats.h"
 #include "limitfixture.h"
 #include "limits/connectionlimits.h"
 #include "tariff/tariffenv.h"
@@ -115,3 +116,105 @@ TEST_F(LimitsOnRegistry, EveryEndOfTheOnlinePeriodClosesItsCountdown)
     ASSERT_FALSE(next.Online);
     EXPECT_EQ(windows.periodsEnded, 2);
 }
+TEST_F(LimitsOnRegistry, ScheduledTimeOnTheMeteringPath)
+{
+    Settings().setBool(QStringLiteral("ADInactivitate"), false);
+    TConnection &c = online();
+    ASSERT_TRUE(ArmScheduledAt(c.CurrentMomentOf() + 30 * dt::kSecond));
+    EXPECT_TRUE(c.AlarmEnabled);
+    seconds(29);
+    EXPECT_TRUE(windows.shown.isEmpty());
+    seconds(1);
+    ASSERT_EQ(windows.shown.size(), 1);
+    EXPECT_EQ(windows.shown.first().title, QStringLiteral("Scheduled disconnecting"));
+    EXPECT_EQ(windows.scheduledFired, QList<bool>({false}));
+    EXPECT_FALSE(c.AlarmEnabled);
+    seconds(30);
+    EXPECT_EQ(windows.shown.size(), 1);
+}
+
+// A clock change while online (daylight saving, resume): the quiet time and an "After ..."
+// deadline are measured on the connection's own clock, whichever way the clock moved.
+class LimitsThroughAClockJump : public LimitsOnRegistry,
+                                public ::testing::WithParamInterface<double> {};
+
+TEST_P(LimitsThroughAClockJump, QuietTimeAndAfterDeadlineKeepTheirCount)
+{
+    Settings().setInt(QStringLiteral("VADInactivitate"), 3);
+    TConnection &c = online();
+    ASSERT_TRUE(ArmScheduledAfter(5 * dt::kMinute));
+    seconds(30);
+    Clock::setWallClock(Clock::now() + GetParam());
+    c.ClockChanged();
+    seconds(60);
+    EXPECT_TRUE(windows.shown.isEmpty()); // a minute and a half of quiet
+    seconds(100);
+    ASSERT_EQ(windows.shown.size(), 1); // three minutes of quiet
+    EXPECT_EQ(windows.shown.first().title, QStringLiteral("Disconnecting - Inactivity"));
+    seconds(105);
+    EXPECT_TRUE(windows.scheduledFired.isEmpty());
+    seconds(10);
+    EXPECT_EQ(windows.scheduledFired, QList<bool>({false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, LimitsThroughAClockJump, ::testing::Values(dt::kHour, -dt::kHour));
+
+// With safe recording the online connection's record is in the table while it runs; the sums
+// made for it leave that record out, so a clock change or a plan reassignment changes neither
+// the running total nor the included time left.
+struct CountedOnceCase {
+    const char *name;
+    const char *plan;
+    bool clockJump; // else the same plan is assigned again
+};
+
+class LimitsLiveCountedOnce : public LimitsOnRegistry,
+                              public ::testing::WithParamInterface<CountedOnceCase> {
+protected:
+    void SetUp() override
+    {
+        LimitsOnRegistry::SetUp();
+        SetSharedDatabase(db.get());
+        sums = std::make_unique<DatabasePeriodSums>(*db);
+        SetPeriodSums(sums.get());
+        Hooks().recomputeStatistics = [](TDateTime m) { DisplayStatistics().Compute(true, m); };
+        DisplayStatistics().Compute(true, Clock::now());
+    }
+    void TearDown() override
+    {
+        SetPeriodSums(nullptr);
+        SetSharedDatabase(nullptr);
+        LimitsOnRegistry::TearDown();
+    }
+    std::unique_ptr<DatabasePeriodSums> sums;
+};
+
+TEST_P(LimitsLiveCountedOnce, ClockJumpOrReassignmentKeepsTotalAndIncludedTime)
+{
+    Settings().setBool(QStringLiteral("ContorizareDBSigura"), true);
+    Settings().setBool(QStringLiteral("ADInactivitate"), false);
+    const QString name = QString::fromLatin1(GetParam().plan);
+    conn(kDemo).Tariff->AssignPlan(name);
+    TConnection &c = online();
+    seconds(600);
+    ASSERT_EQ(records().size(), 1);
+    ASSERT_GT(records().first().durata * 86400, 500); // rewritten every minute
+    TTarif &plan = *c.Tariff;
+    const double total = TotalCost(plan);
+    const double left = plan.IncludedTimeLeft() * 86400;
+    if (GetParam().clockJump) {
+        Clock::setWallClock(Clock::now() + dt::kHour);
+        c.ClockChanged();
+    } else {
+        plan.AssignPlan(name);
+    }
+    EXPECT_NEAR(TotalCost(plan), total, 1e-9);
+    EXPECT_NEAR(plan.IncludedTimeLeft() * 86400, left, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LimitsLiveCountedOnce,
+                         ::testing::Values(CountedOnceCase{"jump", "Default", true},
+                                           CountedOnceCase{"jump_included", "Demo-Hours", true},
+                                           CountedOnceCase{"reassign_included", "Demo-Hours",
+                                                           false}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -29,16 +29,19 @@ struct FakeSums : PeriodSums {
     double duration = 0;
     qint64 traffic = 0;
     mutable TDateTime from = 0, to = 0;
-    double SumPositiveDuration(TDateTime f, TDateTime t) const override
+    mutable int excluded = 0;
+    double SumPositiveDuration(TDateTime f, TDateTime t, int excludeId) const override
     {
         from = f;
         to = t;
+        excluded = excludeId;
         return duration;
     }
-    qint64 SumTraffic(TDateTime f, TDateTime t) const override
+    qint64 SumTraffic(TDateTime f, TDateTime t, int excludeId) const override
     {
         from = f;
         to = t;
+        excluded = excludeId;
         return traffic;
     }
 };
