@@ -36,6 +36,7 @@ const QString kDeviceIface = QStringLiteral("org.freedesktop.NetworkManager.Devi
 const QString kActiveIface = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 const QString kPropsIface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kLinksFile = QStringLiteral("WPLinks.dat");
+const QString kMeteredSection = QStringLiteral("Metered");
 
 constexpr int kFirstLoadMs = 2000;
 constexpr int kCallMs = 2000;
@@ -123,6 +124,7 @@ NmDialupService::NmDialupService(QDBusConnection bus, QObject *parent)
         return;
     }
     m_version = version.toString();
+    m_meteredUuids = IniFile(SettingsFilePath(kLinksFile)).keys(kMeteredSection);
     loadProfiles(kFirstLoadMs);
     m_sinceRefresh.start();
 }
@@ -239,8 +241,8 @@ bool NmDialupService::loadProfile(const QString &path, int limitMs)
         m_profiles.erase(path);
         return false;
     }
-    const NmProfile profile =
-        ParseNmProfile(path, qdbus_cast<NmSettings>(v.value<QDBusArgument>()));
+    NmProfile profile = ParseNmProfile(path, qdbus_cast<NmSettings>(v.value<QDBusArgument>()));
+    profile.meteredSeen = m_meteredUuids.contains(profile.uuid, Qt::CaseInsensitive);
     if (!profile.valid) {
         logProblem(QStringLiteral("profile %1 has no connection setting").arg(path));
         m_profiles.erase(path);
@@ -774,6 +776,32 @@ void NmDialupService::takeBaseline(Link &link, bool resume)
     rememberLink(link);
 }
 
+// A hotspot or a tethered phone: its device says the link is metered (1 yes, 3 guessed yes).
+// The profile becomes an entry from now on, also after a restart.
+bool NmDialupService::adoptMeteredProfile(const QString &uuid, const QVariantMap &activeProps)
+{
+    const QStringList devices = objectPaths(activeProps.value(QStringLiteral("Devices")));
+    if (devices.isEmpty() || uuid.isEmpty())
+        return false;
+    const uint metered =
+        property(devices.first(), kDeviceIface, QStringLiteral("Metered"), kReadMs).toUInt();
+    if (metered != 1 && metered != 3)
+        return false;
+    NmProfile *profile = nullptr;
+    for (auto &[path, p] : m_profiles)
+        profile = p.uuid == uuid ? &p : profile;
+    if (!profile)
+        return false;
+    profile->meteredSeen = true;
+    m_meteredUuids.append(uuid);
+    IniFile links(SettingsFilePath(kLinksFile));
+    links.writeBool(kMeteredSection, uuid, true);
+    if (!links.save())
+        logProblem(QStringLiteral("%1 cannot be written").arg(links.path()));
+    rebuildNames();
+    return true;
+}
+
 void NmDialupService::rememberLink(const Link &link) const
 {
     IniFile links(SettingsFilePath(kLinksFile));
@@ -887,6 +915,8 @@ void NmDialupService::refreshActive()
         if (state != NmActiveState::Activating && state != NmActiveState::Activated)
             continue;
         const NmProfile *profile = profileByUuid(uuid);
+        if (!profile && state == NmActiveState::Activated && adoptMeteredProfile(uuid, props))
+            profile = profileByUuid(uuid);
         if (!profile)
             continue;
         Link *link = linkOfActive(path);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
+#include <QVariantMap>
 #include <map>
 
 class QDBusMessage;
@@ -126,6 +127,7 @@ private:
     QString deviceFor(const QString &profilePath);
     bool runEditor(const QStringList &args, bool wantNewEntry);
 
+    bool adoptMeteredProfile(const QString &uuid, const QVariantMap &activeProps);
     void rememberLink(const Link &link) const;
     void forgetLink(const Link &link) const;
 
@@ -144,4 +146,5 @@ private:
     qint64 m_goneAtMs = -1; // NetworkManager left
     qint64 m_backAtMs = -1; // NetworkManager came back
     int m_profileChanges = 0;
+    QStringList m_meteredUuids; // profiles their device reported metered, kept in WPLinks.dat
 };

@@ -17,13 +17,14 @@ struct NmProfile {
     QString type; // "gsm", "pppoe", "802-11-wireless" ...
     DialupEntry entry;
     QString userName;
-    QString secretSetting; // the setting that holds its password ("gsm", "pppoe" ...)
-    int metered = 0;       // connection.metered: 0 unknown, 1 yes, 2 no
-    bool valid = false;    // it has a "connection" setting with a UUID
-    QString name;          // the entry name, set when the list is built
+    QString secretSetting;    // the setting that holds its password ("gsm", "pppoe" ...)
+    int metered = 0;          // connection.metered: 0 unknown, 1 yes, 2 no
+    bool meteredSeen = false; // its device reported the link metered while it was up
+    bool valid = false;       // it has a "connection" setting with a UUID
+    QString name;             // the entry name, set when the list is built
 
     // Dial-up profiles and metered ones are phone-book entries.
-    bool listed() const { return valid && (entry.dialUp || metered == 1); }
+    bool listed() const { return valid && (entry.dialUp || metered == 1 || meteredSeen); }
 };
 
 NmProfile ParseNmProfile(const QString &path, const NmSettings &settings);

@@ -230,3 +230,37 @@ TEST_F(NmTest, AutomaticChoicePicksNetworkManagerWhenItRuns)
     EXPECT_FALSE(missing->notice().isEmpty());
     qputenv("WIREPENNY_DIALUP", "sim");
 }
+
+TEST_F(NmTest, ProfileItsDeviceReportsMeteredBecomesAnEntry)
+{
+    const QString wlan = QStringLiteral("/org/freedesktop/NetworkManager/Devices/wlan0");
+    const QVariant none = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+    mock.call(
+        kManager, QStringLiteral("AddObject"),
+        {wlan, kDeviceIface,
+         QVariantMap{{QStringLiteral("DeviceType"), u32(2)},
+                     {QStringLiteral("Interface"), QStringLiteral("wlan0")},
+                     {QStringLiteral("State"), u32(100)},
+                     {QStringLiteral("Metered"), u32(3)},
+                     {QStringLiteral("ActiveConnection"), none},
+                     {QStringLiteral("StateReason"), QVariant::fromValue(QDBusVariant(u32(0)))}},
+         QVariant::fromValue(QList<QVariant>())});
+    const QString phone =
+        mock.addProfile(QStringLiteral("Phone AP"), QStringLiteral("802-11-wireless"),
+                        QStringLiteral("9e8d7c6b-0000"));
+    makeService();
+    EXPECT_FALSE(service->entries().contains(QStringLiteral("Phone AP")));
+    mock.call(kManager, QStringLiteral("AddActiveConnection"),
+              {QStringList{wlan}, phone, QStringLiteral("/"), QStringLiteral("ap"), u32(2)});
+    ASSERT_TRUE(waitFor([&] { return service->activeConnections().size() == 1; }));
+    EXPECT_EQ(service->activeConnections().first().entryName, QStringLiteral("Phone AP"));
+    DialupEntry e;
+    ASSERT_TRUE(service->readEntry(QStringLiteral("Phone AP"), &e));
+    EXPECT_FALSE(e.dialUp);
+
+    // Remembered: the next start lists it while it is down too.
+    mock.call(kManager, QStringLiteral("RemoveActiveConnection"),
+              {wlan, QStringLiteral("/org/freedesktop/NetworkManager/ActiveConnection/ap")});
+    makeService();
+    EXPECT_TRUE(service->entries().contains(QStringLiteral("Phone AP")));
+}
