@@ -2,7 +2,8 @@
 # incrementally in build/. Sourced, not run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$ROOT/build"
+# WIREPENNY_BUILD_DIR and WIREPENNY_CMAKE_ARGS choose another build folder and its options.
+BUILD="$ROOT/${WIREPENNY_BUILD_DIR:-build}"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
@@ -32,7 +33,8 @@ if ((${#missing[@]})); then
 fi
 
 JOBS="$(nproc 2>/dev/null || echo 2)"
-if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [[ ! -f "$BUILD/CMakeCache.txt" || -n "${WIREPENNY_CMAKE_ARGS:-}" ]]; then
+  # shellcheck disable=SC2086 # the arguments are words
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${WIREPENNY_CMAKE_ARGS:-}
 fi
 cmake --build "$BUILD" --parallel "$JOBS"
