@@ -30,3 +30,10 @@ if(WIREPENNY_SANITIZE)
   add_link_options(-fsanitize=${WIREPENNY_SANITIZERS} -fno-sanitize-recover=all)
   target_sources(wirepenny_config INTERFACE ${CMAKE_CURRENT_LIST_DIR}/sanitizer-defaults.cpp)
 endif()
+
+# The libFuzzer harnesses (scripts/fuzz): clang only. Everything is instrumented for coverage; the
+# harness programs link the fuzzing engine.
+option(WIREPENNY_FUZZ "Build the libFuzzer harnesses (needs clang)" OFF)
+if(WIREPENNY_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
