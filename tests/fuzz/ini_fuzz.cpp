@@ -17,12 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ini.readReal(section, key, 7.5);
         }
     }
-    // What was read is written out again; that text must read back to the same sections.
+    // What was read is written out again; every value must read back the same from that text.
+    // (A section without keys may vanish: it holds nothing.)
     const QByteArray again = ini.toUtf8();
     const QString copy = fuzz::inputFile(reinterpret_cast<const uint8_t *>(again.constData()),
                                          size_t(again.size()), QStringLiteral("copy.ini"));
     IniFile reread(copy);
-    if (reread.sections().size() != ini.sections().size())
-        fuzz::finding("the written file holds another number of sections");
+    for (const QString &section : ini.sections()) {
+        for (const QString &key : ini.keys(section)) {
+            if (reread.readString(section, key, QStringLiteral("\x01missing")) !=
+                ini.readString(section, key))
+                fuzz::finding("a value reads back otherwise from the written file");
+        }
+    }
     return 0;
 }
