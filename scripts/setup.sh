@@ -2,10 +2,12 @@
 # incrementally in build/. Sourced, not run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$ROOT/build"
+# WIREPENNY_BUILD_DIR and WIREPENNY_CMAKE_ARGS choose another build folder and its options;
+# WIREPENNY_BUILD_TARGETS builds only those targets.
+BUILD="$ROOT/${WIREPENNY_BUILD_DIR:-build}"
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache clang-14 libfuzzer-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-charts-dev qt6-multimedia-dev qt6-qpa-plugins
   libsqlitecpp-dev libsqlite3-dev libsimpleini-dev libicu-dev libsodium-dev zlib1g-dev
@@ -32,7 +34,9 @@ if ((${#missing[@]})); then
 fi
 
 JOBS="$(nproc 2>/dev/null || echo 2)"
-if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [[ ! -f "$BUILD/CMakeCache.txt" || -n "${WIREPENNY_CMAKE_ARGS:-}" ]]; then
+  # shellcheck disable=SC2086 # the arguments are words
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${WIREPENNY_CMAKE_ARGS:-}
 fi
-cmake --build "$BUILD" --parallel "$JOBS"
+# shellcheck disable=SC2086 # the targets are words
+cmake --build "$BUILD" --parallel "$JOBS" ${WIREPENNY_BUILD_TARGETS:+--target $WIREPENNY_BUILD_TARGETS}

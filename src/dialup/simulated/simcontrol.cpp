@@ -118,20 +118,24 @@ void SimControlServer::serve(QLocalSocket *socket)
             }
             return;
         }
-        const QByteArray line = socket->readLine(kMaxRequest);
-        const QJsonDocument doc = QJsonDocument::fromJson(line);
-        QStringList args;
-        bool wellFormed = doc.isArray();
-        for (const QJsonValue &v : doc.array()) {
-            wellFormed = wellFormed && v.isString();
-            args.append(v.toString());
-        }
-        bool ok = false;
-        const QString text =
-            wellFormed ? m_service->control(args, &ok) : QStringLiteral("malformed request");
-        socket->write(answer(ok, text));
+        socket->write(SimControlAnswer(*m_service, socket->readLine(kMaxRequest)));
         socket->disconnectFromServer();
     });
+}
+
+QByteArray SimControlAnswer(SimulatedDialupService &service, const QByteArray &line)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(line);
+    QStringList args;
+    bool wellFormed = doc.isArray();
+    for (const QJsonValue &v : doc.array()) {
+        wellFormed = wellFormed && v.isString();
+        args.append(v.toString());
+    }
+    bool ok = false;
+    const QString text =
+        wellFormed ? service.control(args, &ok) : QStringLiteral("malformed request");
+    return answer(ok, text);
 }
 
 int RunSimCommand(const QStringList &args, QTextStream &out, QTextStream &err)

@@ -39,6 +39,9 @@ private:
     QLocalServer *m_server;
 };
 
+// The server's answer to one request line: the JSON object, ending in a newline.
+QByteArray SimControlAnswer(SimulatedDialupService &service, const QByteArray &line);
+
 // Client side: runs one "sim" command (the arguments after "sim") against the running program.
 // Prints the answer to `out`, or an error to `err`; returns 0 on success, 1 for a refused
 // command, 2 when no program answers.
