@@ -7,7 +7,8 @@
 #include "common/langtext.h"
 #include "shell/shellpictures.h"
 #include "shell/shelltexts.h"
-#include "shell/speedgraph.h"
+#include "windows/speedgraph.h"
+#include "windows/textfader.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
