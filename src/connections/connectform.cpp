@@ -6,6 +6,9 @@
 #include "connections/connectiontexts.h"
 #include "connections/dialer.h"
 #include "settings/settings.h"
+#include "windows/fadein.h"
+#include "windows/placement.h"
+#include "windows/windowdrag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TConnectForm::TConnectForm(TConnections &list, TDialer &dialer, QWidget *parent)
@@ -27,6 +28,8 @@ TConnectForm::TConnectForm(TConnections &list, TDialer &dialer, QWidget *parent)
 {
     setObjectName(QStringLiteral("TConnectForm"));
     build();
+    m_fade = FadeIn::attach(this);
+    WindowDrag::install(this);
     FollowLanguage(this, [this] { retranslate(); });
     connect(&m_dialer, &TDialer::logAppended, this, [this](const QString &text) {
         ConnLog->moveCursor(QTextCursor::End);
@@ -220,15 +223,14 @@ void TConnectForm::ShowDialWindow(TConnection &c)
             m_dialer.ResetDialSeconds();
             m_dialer.StopConnectTimer();
         }
-        if (const QScreen *screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
+        CentreWindow(this);
         m_dialer.SetWindowVisible(true);
         show();
     }
     raise();
     activateWindow();
-    // Once the window is up: dial at once when so configured.
-    QTimer::singleShot(0, &m_dialer, &TDialer::AutoConnect);
+    // Once the window is fully shown (the fade-in has ended): dial at once when so configured.
+    m_fade->whenOpaque([this] { m_dialer.AutoConnect(); });
 }
 
 void TConnectForm::HideWindow()
@@ -258,18 +260,4 @@ void TConnectForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void TConnectForm::mousePressEvent(QMouseEvent *event)
-{
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    QWidget::mousePressEvent(event);
-}
-
-void TConnectForm::mouseMoveEvent(QMouseEvent *event)
-{
-    // Borderless: dragged by any point that is not a button.
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragOffset);
-    QWidget::mouseMoveEvent(event);
 }

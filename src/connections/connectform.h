@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class FadeIn;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,8 +30,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -45,7 +44,7 @@ private:
 
     TConnections &m_list;
     TDialer &m_dialer;
-    QPoint m_dragOffset;
+    FadeIn *m_fade = nullptr;
 
     QComboBox *cbConexiuni = nullptr;
     QLabel *lbTelefon = nullptr;

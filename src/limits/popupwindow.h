@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 
+class FadeIn;
 class QLabel;
-class QTimer;
 class QVBoxLayout;
 
 // A frameless dialog of the limits: dragged by any point that is not a button, fading in when
@@ -14,10 +13,9 @@ class LimitPopupWindow : public QDialog {
 public:
     explicit LimitPopupWindow(bool topMost, QWidget *parent = nullptr);
 
+    FadeIn *fade() const { return m_fade; }
+
 protected:
-    void showEvent(QShowEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     // Centres the window on its screen.
     void centre();
     // The bold title "lbTitlu" over the three message lines "Label1".."Label3", centred; the
@@ -28,11 +26,5 @@ protected:
     QLabel *m_lines[3] = {};
 
 private:
-    void fadeStep();
-
-    QTimer *m_fade = nullptr;
-    int m_opacity = 255;
-    int m_step = 255;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    FadeIn *m_fade = nullptr;
 };

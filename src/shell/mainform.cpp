@@ -7,7 +7,11 @@
 #include "common/langtext.h"
 #include "shell/shellpictures.h"
 #include "shell/shelltexts.h"
-#include "shell/speedgraph.h"
+#include "windows/fadein.h"
+#include "windows/placement.h"
+#include "windows/speedgraph.h"
+#include "windows/textfader.h"
+#include "windows/windowdrag.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,7 +26,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 constexpr int kWidth = 244;
@@ -47,6 +50,8 @@ TWirepennyMF::TWirepennyMF(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     setFixedSize(kWidth, kHeight);
     setWindowIcon(ShellPictures::icon(13));
     build();
+    FadeIn::attach(this);
+    WindowDrag::install(this);
     connect(&LanguageSwitch::instance(), &LanguageSwitch::changed, this, [this] { retranslate(); });
     retranslate();
 }
@@ -311,33 +316,22 @@ void TWirepennyMF::changeEvent(QEvent *event)
 
 void TWirepennyMF::mousePressEvent(QMouseEvent *event)
 {
-    // Anything that is not one of the named controls acts as a title bar.
+    // Left presses outside the named controls drag the window (WindowDrag); a right click
+    // there opens a popup menu.
     if (event->button() == Qt::RightButton) {
         const bool overGraph = m_graph->geometry().contains(event->position().toPoint());
         QMenu *menu = overGraph ? m_graphPopup.data() : m_mainPopup.data();
         if (menu)
             menu->popup(event->globalPosition().toPoint());
         event->accept();
-        return;
     }
-    if (event->button() != Qt::LeftButton)
-        return;
-    event->accept();
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void TWirepennyMF::mouseMoveEvent(QMouseEvent *event)
+void TWirepennyMF::showEvent(QShowEvent *event)
 {
-    if (m_dragging)
-        move(event->globalPosition().toPoint() - m_dragOffset);
-}
-
-void TWirepennyMF::mouseReleaseEvent(QMouseEvent *)
-{
-    m_dragging = false;
+    QWidget::showEvent(event);
+    // A screen removed while the window was hidden in the tray must not strand it.
+    KeepOnScreen(this);
 }
 
 void TWirepennyMF::resizeEvent(QResizeEvent *event)

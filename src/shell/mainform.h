@@ -63,8 +63,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -95,6 +94,4 @@ private:
     QString m_zeroCost;
     QString m_periodCost;
     int m_lastStateImage = -1;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
 };

@@ -127,12 +127,37 @@ private slots:
     void autoConnectDialsWhenShown()
     {
         Settings().setBool(QStringLiteral("ConectareAutomata"), true);
+        Settings().setBool(QStringLiteral("EfectFade"), false);
         m_layer->showDialWindow(1);
         QVERIFY(child<QCheckBox>("cbConectareAutomata")->isChecked());
         QVERIFY(!m_layer->isDialing());
         QCoreApplication::processEvents();
         QVERIFY(m_layer->isEntryDialing(1));
         m_layer->cancelDialing();
+        QVERIFY(!m_layer->isDialing());
+    }
+
+    void autoConnectWaitsForTheFadeIn()
+    {
+        Settings().setBool(QStringLiteral("ConectareAutomata"), true);
+        Settings().setBool(QStringLiteral("EfectFade"), true);
+        Settings().setInt(QStringLiteral("DurataFade"), 20);
+        Settings().setInt(QStringLiteral("TreaptaFade"), 100);
+        m_layer->showDialWindow(1);
+        const TConnectForm &form = m_layer->form();
+        QCOMPARE(form.windowOpacity(), 0.0);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_layer->isDialing());
+        // 0, 100, 200, then 255 on the third tick: the dial follows.
+        QTRY_VERIFY(m_layer->isEntryDialing(1));
+        QCOMPARE(form.windowOpacity(), 1.0);
+        m_layer->cancelDialing();
+        m_layer->form().HideWindow();
+
+        // Hidden before the fade ended: no dial.
+        m_layer->showDialWindow(1);
+        m_layer->form().HideWindow();
+        QTest::qWait(100);
         QVERIFY(!m_layer->isDialing());
     }
 

@@ -16,7 +16,7 @@
 #include "shell/shellcommands.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
-#include "shell/speedgraph.h"
+#include "windows/speedgraph.h"
 #include "tariff/tarif.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "common/format.h"
 #include "common/identity.h"
 #include "shell/mainform.h"
-#include "shell/speedgraph.h"
+#include "windows/textfader.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+// The program-name line: fades through its lines in turn.
+class TextFader : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextFader(QWidget *parent = nullptr);
+    void setLines(const QStringList &lines);
+    QStringList lines() const { return m_lines; }
+    QString currentLine() const { return m_lines.value(m_index); }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void updateTimer();
+    QStringList m_lines;
+    int m_index = 0;
+    int m_step = 0; // 0..kSteps: fading in, holding, fading out
+    int m_timer = 0;
+};
