@@ -35,6 +35,9 @@
 #include "tariff/planfile.h"
 #include "tariff/tarif.h"
 #include "tariff/tariffenv.h"
+#include "windows/aboutform.h"
+#include "windows/osform.h"
+#include "windows/whatsnewform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +91,7 @@ WirepennyApp::~WirepennyApp()
     h.connectionTick = nullptr;
     h.connectPasswordPrompt = nullptr;
     SetPasswordPresenter({});
+    h.onlineStatusWindow = nullptr;
     m_connections.setTarget(nullptr);
     m_dialup.reset();
     if (SharedDatabase() == m_database.get())
@@ -157,7 +161,10 @@ void WirepennyApp::createResidentWindows()
     for (const char *b : {"btnAutodeconectare", "btnCSAlocat", "btnCTAlocat"})
         m_main->button(b)->setEnabled(true);
 
-    // Seam: the online status window comes second.
+    // The online status window comes second; it follows the option store once that is loaded.
+    m_os = std::make_unique<TOSForm>();
+    m_os->setDisconnectAction(m_commands->action("acDeconectare"));
+    connect(m_os.get(), &TOSForm::toggleRequested, this, &WirepennyApp::toggleOnlineStatus);
     // The options window loads the options and applies the stored language; until it exists
     // the shell does both. The defaults that depend on the screen need its size first.
     SupplyScreenMetricsFromPrimaryScreen();
@@ -197,6 +204,10 @@ void WirepennyApp::createResidentWindows()
         return false;
     });
     connect(m_main.get(), &TWirepennyMF::minimizeClicked, this, &WirepennyApp::minimizeCommand);
+    connect(m_main.get(), &TWirepennyMF::aboutClicked, this, [this] {
+        if (QAction *about = m_commands->action("acDespre"); about->isEnabled())
+            about->trigger();
+    });
     connect(m_main.get(), &TWirepennyMF::systemMinimized, this, [this] {
         // The window manager's minimize: to the tray without a sound, where there is one.
         if (ShellTray::available() && m_tray->isEnabled())
@@ -261,6 +272,11 @@ void WirepennyApp::wireCommands()
     // start says why.
     c.setHandler("acEditorTarife", [] { OpenDocument(Paths::editorProgram(), true); });
     c.setEnabledRule("acEditorTarife", [] { return !Paths::editorProgram().isEmpty(); });
+    // Both windows are modal and made anew each time; a request while one is open is ignored.
+    c.setHandler("acCeEsteNou", [this] { TWhatsNewForm::open(m_main.get()); });
+    c.setHandler("acOS", [this] { toggleOnlineStatus(); });
+    c.setHandler("acDespre",
+                 [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
 }
 
 bool WirepennyApp::runStartupRoutine()
@@ -382,6 +398,7 @@ void WirepennyApp::installConnectionHooks()
                                m_connections.isOnline() ? &m_traffic : nullptr);
     };
     h.statusBar = [this](const QString &text) { m_main->setStatusText(text); };
+    h.onlineStatusWindow = [this](bool show) { setOnlineStatusVisible(show); };
     h.trafficDisplay = [this](TConnection &c) {
         TrafficView t;
         t.sentTotal = qint64(c.BytesSent);
@@ -418,6 +435,24 @@ void WirepennyApp::applyDisplayOptions()
         ColourFromOption(opt.getInt(QStringLiteral("CuloareReceiveMainGraph"))));
     m_commands->setGraphMode(opt.getInt(QStringLiteral("GraphMain")));
     m_limits->refreshAllowanceLabels();
+    m_os->applySettings();
+    m_os->applyGraphMode(m_connections.isOnline() ? &m_traffic : nullptr);
+}
+
+void WirepennyApp::toggleOnlineStatus()
+{
+    setOnlineStatusVisible(!m_os->isVisible());
+}
+
+void WirepennyApp::setOnlineStatusVisible(bool visible)
+{
+    if (visible != m_os->isVisible()) {
+        if (visible)
+            m_os->show(); // a tool window: no taskbar button, even with the main window hidden
+        else
+            m_os->hide();
+    }
+    m_commands->setOnlineStatusVisible(visible);
 }
 
 void WirepennyApp::displayTick()
@@ -475,6 +510,9 @@ void WirepennyApp::resetDisplay()
     m_elapsed = 0;
     m_connectionName.clear();
     m_main->resetDisplay(stats.CostText(0, true), stats.CostText(stats.PeriodCostMA, true));
+    m_os->resetDisplay(displayDigits(0, stats.DecimalsMA),
+                       displayDigits(stats.PeriodCostMA, stats.DecimalsMA),
+                       FormatDuration(stats.PeriodDuration));
     m_limits->refreshAllowanceLabels();
     if (m_tray->pictureIndex() != 13)
         m_tray->setPicture(13);
@@ -514,6 +552,7 @@ void WirepennyApp::planTick(TTarif &plan)
     m_bandColor =
         planColorToRgb(plan.ColorAt(plan.CurrentMoment()), &r, &g, &b) ? QColor(r, g, b) : QColor();
     m_main->showPlanTick(view);
+    m_os->showPlanTick(view, FormatDuration(m_elapsed + stats.PeriodDuration));
     m_limits->refreshAllowanceLabels();
 }
 
@@ -521,6 +560,7 @@ void WirepennyApp::trafficUpdate(const TrafficView &traffic)
 {
     m_traffic = traffic;
     m_main->showTraffic(traffic, GraphMode(m_commands->graphMode()));
+    m_os->showTraffic(traffic);
 }
 
 void WirepennyApp::checkModem(DialupService &service)
@@ -564,8 +604,7 @@ void WirepennyApp::firstRunTick()
         if (w->isVisible() && w->isWindow() && !(w->windowType() == Qt::Popup) &&
             !(w->windowType() == Qt::ToolTip))
             ++visible;
-    // Seam: the online status window counts here once it exists.
-    if (!m_firstRun.tick(visible, m_main->isVisible(), false))
+    if (!m_firstRun.tick(visible, m_main->isVisible(), m_os->isVisible()))
         return;
     if (m_firstRunTimer)
         m_firstRunTimer->stop();

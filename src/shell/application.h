@@ -20,6 +20,7 @@ class LimitWindowLayer;
 class QTimer;
 class ShellCommands;
 class ShellTray;
+class TOSForm;
 class TWirepennyMF;
 class TermSignal;
 class TTarif;
@@ -40,6 +41,10 @@ public:
     int startWithoutChannel();
 
     TWirepennyMF *mainWindow() const { return m_main.get(); }
+    TOSForm *onlineStatusWindow() const { return m_os.get(); }
+    // The online status command: shows the window or hides it.
+    void toggleOnlineStatus();
+    void setOnlineStatusVisible(bool visible);
     ShellCommands *commands() const { return m_commands; }
     ShellTray *tray() const { return m_tray; }
     ExitRules &exitRules() { return m_exit; }
@@ -100,6 +105,7 @@ private:
     std::unique_ptr<DialupLayer> m_dialup;
     bool m_injectedConnections = false;
     std::unique_ptr<TWirepennyMF> m_main;
+    std::unique_ptr<TOSForm> m_os;
     ShellCommands *m_commands = nullptr;  // owned by the main window
     ShellTray *m_tray = nullptr;          // owned by the main window
     LimitWindowLayer *m_limits = nullptr; // owned by the main window

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -54,13 +55,24 @@ PlanTickView planTickView(TTarif &plan, double periodCostMA, const CostLimits &l
 
     const double cost = plan.CostMA();
     v.connectionCost = plan.FormatMA(true, cost);
+    v.connectionCostDigits = displayDigits(cost, plan.DecimalsMA());
     // Without a daily allowance (-1) the label stays green.
     v.connectionCostRed = limits.sessionLimitOn && limits.dailyAllowance >= 0 &&
                           cost + limits.todayCostBefore > limits.dailyAllowance;
     v.totalCost = computeTotalCost(plan, periodCostMA);
     v.totalCostText = plan.FormatMA(true, v.totalCost);
+    v.totalCostDigits = displayDigits(v.totalCost, plan.DecimalsMA());
     v.totalLevel = totalCostLevel(limits.totalLimitOn, v.totalCost, limits.yellow, limits.red);
     return v;
+}
+
+QString displayDigits(double amount, int decimals)
+{
+    if (!std::isfinite(amount))
+        amount = 0;
+    QString text = QString::number(amount, 'f', std::clamp(decimals, 0, 6));
+    text.replace(QLatin1Char('.'), QLatin1Char(' '));
+    return text;
 }
 
 QString trafficTriple(qint64 sent, qint64 received)

@@ -21,9 +21,11 @@ struct PlanTickView {
     bool includedVisible = false;
     QString includedLeft;
     QString connectionCost;
+    QString connectionCostDigits; // the online status window's display
     bool connectionCostRed = false;
     double totalCost = 0;
     QString totalCostText;
+    QString totalCostDigits;
     CostLevel totalLevel = CostLevel::Green;
 };
 
@@ -41,6 +43,10 @@ struct CostLimits {
 double computeTotalCost(const TTarif &plan, double periodCostMA);
 
 PlanTickView planTickView(TTarif &plan, double periodCostMA, const CostLimits &limits);
+
+// An amount as a seven-segment display shows it: no currency, no thousands separators, a blank
+// in place of the decimal separator ("1234 50").
+QString displayDigits(double amount, int decimals);
 
 // Traffic labels: "%s / %s (%s)" with sent, received and their sum in KB, one decimal, no unit.
 QString trafficTriple(qint64 sent, qint64 received);

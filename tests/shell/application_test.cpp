@@ -5,6 +5,7 @@
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
+#include "connections/connectionhooks.h"
 #include "database/connectiondb.h"
 #include "database/connectionrecord.h"
 #include "database/stats.h"
@@ -18,11 +19,14 @@
 #include "shell/shelltray.h"
 #include "shell/speedgraph.h"
 #include "tariff/tarif.h"
+#include "windows/aboutform.h"
+#include "windows/osform.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +39,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <memory>
 
@@ -73,6 +78,43 @@ private slots:
         ShellTray::setAvailableForTesting(std::nullopt);
         LanguageSwitch::store(Language::English);
         LanguageSwitch::set(Language::English);
+    }
+
+    void onlineStatusCommandAndHook()
+    {
+        startApp();
+        TOSForm *os = app->onlineStatusWindow();
+        QAction *cmd = act("acOS");
+        QVERIFY(cmd->isEnabled());
+        QVERIFY(!os->isVisible());
+        cmd->trigger();
+        QVERIFY(os->isVisible());
+        QCOMPARE(os->windowType(), Qt::Tool);
+        QCOMPARE(cmd->text(), QStringLiteral("Hide Online status"));
+        // The end of a connection hides it; the connect routine shows it again.
+        Hooks().onlineStatusWindow(false);
+        QVERIFY(!os->isVisible());
+        QCOMPARE(cmd->text(), QStringLiteral("Show Online status"));
+        Hooks().onlineStatusWindow(true);
+        QVERIFY(os->isVisible());
+        emit os->toggleRequested(); // its own Close
+        QVERIFY(!os->isVisible());
+    }
+
+    void nameFaderOpensAbout()
+    {
+        startApp();
+        QVERIFY(act("acCeEsteNou")->isEnabled());
+        QVERIFY(act("acDespre")->isEnabled());
+        bool opened = false;
+        QTimer::singleShot(0, this, [&] {
+            opened = TAboutForm::isOpen();
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        emit main()->aboutClicked();
+        QVERIFY(opened);
+        QVERIFY(!TAboutForm::isOpen());
     }
 
     void firstRunShowsWindowLaterRunsStartInTray()
@@ -460,7 +502,7 @@ private slots:
         QTest::newRow("PlanMgr") << "acManagerTarife"
                                  << "Tariff plan Manager" << none << false;
         QTest::newRow("OS") << "acOS"
-                            << "Show Online status" << none << false;
+                            << "Show Online status" << none << true;
         QTest::newRow("DB") << "acDB"
                             << "Connection Database" << QKeySequence(Qt::CTRL | Qt::Key_D) << false;
         QTest::newRow("Stats") << "acStatistica"
@@ -476,7 +518,7 @@ private slots:
         QTest::newRow("Help") << "acAjutor"
                               << "Help" << QKeySequence(Qt::Key_F1) << false;
         QTest::newRow("WhatsNew") << "acCeEsteNou"
-                                  << "What's New?" << none << false;
+                                  << "What's New?" << none << true;
         QTest::newRow("Update") << "acUpdate"
                                 << "Check for a new version..." << none << false;
         QTest::newRow("Bug") << "acScrieBug"
@@ -484,7 +526,7 @@ private slots:
         QTest::newRow("Suggestion") << "acScrieFeature"
                                     << "A suggestion" << none << false;
         QTest::newRow("About") << "acDespre"
-                               << "About Wirepenny..." << none << false;
+                               << "About Wirepenny..." << none << true;
     }
     void commandsCaptionsShortcutsAndEnabledRules()
     {
@@ -844,6 +886,31 @@ private slots:
         QCOMPARE(app->tray()->pictureIndex(), 9);
         QCOMPARE(app->tray()->band(), band); // idle keeps the band colour
         QCOMPARE(main()->lastStateImage(), 9);
+    }
+
+    void onlineStatusWindowFollowsTheDisplay()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        run(t, 5);
+        TOSForm *os = app->onlineStatusWindow();
+        QCOMPARE(os->label("lbDurataConexiune")->text(), QStringLiteral("00:00:05"));
+        QCOMPARE(os->label("lbSecRam")->text(), text("lbSecRam"));
+        QCOMPARE(os->label("lbDurataTotal")->text(),
+                 FormatDuration(t.Duration() + DisplayStatistics().PeriodDuration));
+        const QString digits = displayDigits(t.CostMA(), t.DecimalsMA());
+        QCOMPARE(os->connectionDisplay()->property("text").toString(), digits);
+        TrafficView tv;
+        tv.sentLast = tv.peakSent = tv.peakSum = 2048;
+        app->trafficUpdate(tv);
+        QCOMPARE(os->label("lbVitezaCurenta")->text(), QStringLiteral("2.0 KB/s"));
+        QCOMPARE(os->graph()->pointCount(), 1);
+        conns.online = false;
+        app->resetDisplay();
+        QCOMPARE(os->label("lbDurataConexiune")->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(os->label("lbVitezaCurenta")->text(), QStringLiteral("0 KB/s"));
+        QCOMPARE(os->graph()->pointCount(), 0);
     }
 
     void graphModeWhileOnline()
