@@ -46,7 +46,6 @@ TConnectForm::~TConnectForm()
 
 void TConnectForm::build()
 {
-    setFixedSize(257, 398);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
@@ -147,6 +146,8 @@ void TConnectForm::retranslate()
     btnDeconecteaza->setText(ConnText("btnDeconecteaza"));
     btnClose->setText(ConnText("btnClose"));
     showDialerState();
+    // Its classic size, grown where a language's texts need more: nothing is clipped.
+    resize(size().expandedTo(QSize(257, 398)).expandedTo(sizeHint()));
 }
 
 void TConnectForm::bindCheck(QCheckBox *box, const char *option)

@@ -1,5 +1,6 @@
 #include "common/clock.h"
 #include "common/inifile.h"
+#include "common/langtext.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "connections/connectform.h"
@@ -13,6 +14,7 @@
 #include "dialup/simulated/simulateddialup.h"
 #include "settings/settings.h"
 #include "tariff/planfile.h"
+#include "windows/textfit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,6 +90,27 @@ private slots:
         QFile::remove(m_dir.filePath(QStringLiteral("pb.dat")));
         MessageSeam::deactivate();
         Clock::useSystem();
+    }
+
+    void textsFitInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("romanian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Romanian") << true;
+    }
+    void textsFitInBothLanguages()
+    {
+        QFETCH(bool, romanian);
+        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        TConnectForm &form = m_layer->form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.width() >= 257 && form.height() >= 398);
+        QVERIFY(form.width() <= 1024 && form.height() <= 600);
+        SaveShot(&form, romanian);
+        const QStringList clipped = ClippedTexts(&form);
+        LanguageSwitch::set(Language::English);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     }
 
     void connectAndComeOnline()

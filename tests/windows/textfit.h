@@ -3,9 +3,12 @@
 #include "shell/speedgraph.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 // Controls of `window` (laid out, at its current size) whose text is wider than the control:
@@ -24,9 +27,14 @@ inline QStringList ClippedTexts(QWidget *window)
             continue;
         check(label, label->text(), label->contentsRect().width());
     }
-    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
-        // Buttons keep a margin on each side for their frame.
-        check(button, button->text().remove(QLatin1Char('&')), button->width() - 8);
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        // Push buttons keep a margin on each side for their frame, check boxes their box.
+        int room = button->width() - 8;
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+            room = button->width() - button->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
+                   button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+        check(button, button->text().remove(QLatin1Char('&')), room);
+    }
     // A text fader shows its lines in turn, each on the whole width.
     for (TextFader *fader : window->findChildren<TextFader *>())
         for (const QString &line : fader->lines())
