@@ -334,8 +334,7 @@ bool WirepennyApp::runStartupRoutine()
     DisplayStatistics().Compute(true, Clock::now());
     resetDisplay();
     applyDisplayOptions();
-    m_main->setStatusText(
-        QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
+    m_main->setStatusText(offlineStatusText());
     m_tray->setEnabled(true);
     // 7.-8. Modem and connection checks, when a dial-up service is there.
     if (DialupService *service = Hooks().service) {
@@ -704,8 +703,24 @@ void WirepennyApp::statusTextUpdate()
             m_main->setStatusText(status);
         return;
     }
-    m_main->setStatusText(
-        QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), MainText("ID_UNKNOWN_TARIFF_PLAN")));
+    m_main->setStatusText(offlineStatusText());
+}
+
+QString WirepennyApp::offlineStatusText()
+{
+    // The plan of the first connection that has one loaded; "unknown" only while none has.
+    QString plan = MainText("ID_UNKNOWN_TARIFF_PLAN");
+    if (TConnections *list = ConnectionList()) {
+        for (int i = 0; i < list->Count(); ++i) {
+            const TConnection &c = list->Items(i);
+            if (c.Tariff && c.Tariff->Loaded()) {
+                plan = c.Tariff->Plan().Descriere.isEmpty() ? c.Tariff->PlanName()
+                                                            : c.Tariff->Plan().Descriere;
+                break;
+            }
+        }
+    }
+    return QStringLiteral("%1 (%2)").arg(MainText("ID_OFFLINE"), plan);
 }
 
 void WirepennyApp::playEventSound(const char *switchOption, const char *fileOption,

@@ -44,6 +44,8 @@ public:
     TOSForm *onlineStatusWindow() const { return m_os.get(); }
     // The online status command: shows the window or hides it.
     void toggleOnlineStatus();
+    // "Offline" and the description of the first connection's plan.
+    static QString offlineStatusText();
     void setOnlineStatusVisible(bool visible);
     ShellCommands *commands() const { return m_commands; }
     ShellTray *tray() const { return m_tray; }
