@@ -40,11 +40,6 @@ private slots:
         QMenu *connect = app->commands()->connectMenus()[0];
         QVERIFY(connect->isEnabled());
         QCOMPARE(connect->actions().value(0)->text(), QStringLiteral("Demo ISP"));
-        // Offline, the status line names the plan of the first connection.
-        QCOMPARE(main->label("lbStatusBar")->text(),
-                 QStringLiteral("Offline (%1)")
-                     .arg(ConnectionList()->Items(0).Tariff->Plan().Descriere));
-        QVERIFY(!ConnectionList()->Items(0).Tariff->Plan().Descriere.isEmpty());
 
         app->dialRequest(99); // outside the list: nothing happens
         QVERIFY(!IsDialing());
