@@ -6,6 +6,7 @@ namespace {
 struct SeamState {
     bool active = false;
     QList<bool> answers;
+    QList<SaveAnswer> saveAnswers;
     QList<MessageSeam::Shown> shown;
 };
 
@@ -18,6 +19,12 @@ SeamState &seam()
 MessagePresenter &presenter()
 {
     static MessagePresenter p;
+    return p;
+}
+
+SaveQuestionPresenter &savePresenter()
+{
+    static SaveQuestionPresenter p;
     return p;
 }
 
@@ -61,15 +68,32 @@ bool AskWarning(const QString &text, bool defaultYes)
     return present(MsgKind::QuestionWarning, text, defaultYes);
 }
 
+SaveAnswer AskSaveChanges(const QString &text, SaveAnswer defaultAnswer)
+{
+    if (seam().active) {
+        seam().shown.append({MsgKind::SaveQuestion, text});
+        return seam().saveAnswers.isEmpty() ? defaultAnswer : seam().saveAnswers.takeFirst();
+    }
+    if (savePresenter())
+        return savePresenter()(text, defaultAnswer);
+    std::fprintf(stderr, "Wirepenny: %s\n", qPrintable(text));
+    return defaultAnswer;
+}
+
 void SetMessagePresenter(MessagePresenter p)
 {
     presenter() = std::move(p);
 }
 
+void SetSaveQuestionPresenter(SaveQuestionPresenter p)
+{
+    savePresenter() = std::move(p);
+}
+
 namespace MessageSeam {
 void activate(QList<bool> answers)
 {
-    seam() = SeamState{true, std::move(answers), {}};
+    seam() = SeamState{true, std::move(answers), {}, {}};
 }
 
 void deactivate()
@@ -85,6 +109,11 @@ bool active()
 void queueAnswer(bool yes)
 {
     seam().answers.append(yes);
+}
+
+void queueSaveAnswer(SaveAnswer answer)
+{
+    seam().saveAnswers.append(answer);
 }
 
 const QList<Shown> &shown()

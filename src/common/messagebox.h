@@ -2,13 +2,15 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // Message boxes titled "Wirepenny", always on top. The domain calls these; the window layer
 // installs the presenter that shows real dialogs. Without one (command-line programs, domain
 // tests) texts go to the standard error stream and questions take their default answer.
-enum class MsgKind { Info, Warning, Error, Question, QuestionWarning };
+enum class MsgKind { Info, Warning, Error, Question, QuestionWarning, SaveQuestion };
+
+// The answers to "Save the changes?": Save, Don't save, Cancel.
+enum class SaveAnswer { Save, Discard, Cancel };
 
 void MsgInfo(const QString &text);
 void MsgWarning(const QString &text);
@@ -17,11 +19,17 @@ void MsgError(const QString &text);
 bool AskQuestion(const QString &text, bool defaultYes = true);
 bool AskWarning(const QString &text, bool defaultYes = false);
 
+// Save / Don't save / Cancel, for changes that would be lost; Escape answers Cancel.
+SaveAnswer AskSaveChanges(const QString &text, SaveAnswer defaultAnswer = SaveAnswer::Save);
+
 using MessagePresenter = std::function<bool(MsgKind kind, const QString &text, bool defaultYes)>;
 void SetMessagePresenter(MessagePresenter presenter);
+using SaveQuestionPresenter =
+    std::function<SaveAnswer(const QString &text, SaveAnswer defaultAnswer)>;
+void SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
 
 // Test seam: while active, nothing is shown; every box is recorded and questions take the
-// queued answers (then their defaults).
+// queued answers (then their defaults). Yes/No questions and save questions have a queue each.
 namespace MessageSeam {
 struct Shown {
     MsgKind kind;
@@ -31,6 +39,7 @@ void activate(QList<bool> answers = {});
 void deactivate();
 bool active();
 void queueAnswer(bool yes);
+void queueSaveAnswer(SaveAnswer answer);
 const QList<Shown> &shown();
 void clear();
 } // namespace MessageSeam

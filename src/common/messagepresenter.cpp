@@ -12,6 +12,9 @@ const LangTable &texts()
                                                    {"ID_OK", "OK", "OK"},
                                                    {"ID_YES", "&Yes", "&Da"},
                                                    {"ID_NO", "&No", "&Nu"},
+                                                   {"ID_SAVE", "&Save", "&Salveaza"},
+                                                   {"ID_DONT_SAVE", "Do&n't save", "N&u salva"},
+                                                   {"ID_CANCEL", "Cancel", "Anuleaza"},
                                                });
     return table;
 }
@@ -27,6 +30,7 @@ QMessageBox::Icon iconOf(MsgKind kind)
     case MsgKind::Error:
         return QMessageBox::Critical;
     case MsgKind::Question:
+    case MsgKind::SaveQuestion:
         return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
@@ -41,6 +45,9 @@ bool isQuestion(MsgKind kind)
 std::unique_ptr<QMessageBox> CreateMessageBox(MsgKind kind, const QString &text, bool defaultYes,
                                               const QString &title, QWidget *parent)
 {
+    if (kind == MsgKind::SaveQuestion)
+        return CreateSaveQuestionBox(text, defaultYes ? SaveAnswer::Save : SaveAnswer::Cancel,
+                                     title, parent);
     auto box =
         std::make_unique<QMessageBox>(iconOf(kind), title, text, QMessageBox::NoButton, parent);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -60,8 +67,44 @@ std::unique_ptr<QMessageBox> CreateMessageBox(MsgKind kind, const QString &text,
     return box;
 }
 
+std::unique_ptr<QMessageBox> CreateSaveQuestionBox(const QString &text, SaveAnswer defaultAnswer,
+                                                   const QString &title, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, title, text,
+                                             QMessageBox::NoButton, parent);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *save = box->addButton(QMessageBox::Save);
+    QPushButton *discard = box->addButton(QMessageBox::Discard);
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    save->setText(texts().text("ID_SAVE"));
+    discard->setText(texts().text("ID_DONT_SAVE"));
+    cancel->setText(texts().text("ID_CANCEL"));
+    box->setDefaultButton(defaultAnswer == SaveAnswer::Save      ? save
+                          : defaultAnswer == SaveAnswer::Discard ? discard
+                                                                 : cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+SaveAnswer SaveAnswerOf(const QMessageBox &box)
+{
+    const QAbstractButton *clicked = box.clickedButton();
+    if (clicked && clicked == box.button(QMessageBox::Save))
+        return SaveAnswer::Save;
+    if (clicked && clicked == box.button(QMessageBox::Discard))
+        return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
+}
+
 void InstallMessagePresenter(const QString &title)
 {
+    SetSaveQuestionPresenter([title](const QString &text, SaveAnswer defaultAnswer) {
+        const auto box =
+            CreateSaveQuestionBox(text, defaultAnswer, title, QApplication::activeWindow());
+        box->exec();
+        return SaveAnswerOf(*box);
+    });
     SetMessagePresenter([title](MsgKind kind, const QString &text, bool defaultYes) {
         const auto box =
             CreateMessageBox(kind, text, defaultYes, title, QApplication::activeWindow());

@@ -11,5 +11,13 @@ std::unique_ptr<QMessageBox> CreateMessageBox(MsgKind kind, const QString &text,
                                               const QString &title = QStringLiteral("Wirepenny"),
                                               QWidget *parent = nullptr);
 
+// The box behind AskSaveChanges: Save, Don't save and Cancel, Escape answering Cancel.
+std::unique_ptr<QMessageBox>
+CreateSaveQuestionBox(const QString &text, SaveAnswer defaultAnswer,
+                      const QString &title = QStringLiteral("Wirepenny"),
+                      QWidget *parent = nullptr);
+// The answer a closed save question gave.
+SaveAnswer SaveAnswerOf(const QMessageBox &box);
+
 // Makes the message functions show real dialogs, modal over the active window.
 void InstallMessagePresenter(const QString &title = QStringLiteral("Wirepenny"));

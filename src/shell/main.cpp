@@ -1,3 +1,4 @@
+#include "common/dialogpresenter.h"
 #include "common/identity.h"
 #include "common/messagepresenter.h"
 #include "common/soundplayer.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     // The program lives in the tray: hiding the last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallMessagePresenter();
+    InstallDialogPresenters();
     InstallSoundPlayer(&app);
     InstallStartupEntriesWriter();
 
