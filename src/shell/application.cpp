@@ -11,6 +11,7 @@
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
 #include "connections/dialuplayer.h"
+#include "connections/rearm.h"
 #include "connections/shortcuts.h"
 #include "database/connectiondb.h"
 #include "database/invoicing.h"
@@ -21,6 +22,7 @@
 #include "limits/limitwindowlayer.h"
 #include "settings/ask4passform.h"
 #include "settings/colourswatch.h"
+#include "settings/optionsform.h"
 #include "settings/reset.h"
 #include "settings/screenmetrics.h"
 #include "settings/settings.h"
@@ -59,7 +61,12 @@ WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *con
 {
     m_connections.setTarget(connections);
     m_injectedConnections = connections != nullptr;
-    m_exit.saveOptions = [] { SaveSettings(); };
+    m_exit.saveOptions = [this] {
+        // An exit while the options window is open keeps the values it was shown with.
+        if (m_options)
+            m_options->discardIfOpen();
+        SaveSettings();
+    };
     m_exit.closeDatabase = [this] {
         if (m_database)
             m_database->close();
@@ -156,7 +163,6 @@ void WirepennyApp::createResidentWindows()
     limitWidgets.totalButton = m_main->button("btnCTAlocat");
     limitWidgets.todayLabel = m_main->label("lbCSAlocat");
     limitWidgets.totalLabel = m_main->label("lbCTAlocat");
-    // Seam: "Options" of that menu opens the options window once it exists.
     m_limits = new LimitWindowLayer(limitWidgets, m_main.get());
     for (const char *b : {"btnAutodeconectare", "btnCSAlocat", "btnCTAlocat"})
         m_main->button(b)->setEnabled(true);
@@ -165,11 +171,20 @@ void WirepennyApp::createResidentWindows()
     m_os = std::make_unique<TOSForm>();
     m_os->setDisconnectAction(m_commands->action("acDeconectare"));
     connect(m_os.get(), &TOSForm::toggleRequested, this, &WirepennyApp::toggleOnlineStatus);
-    // The options window loads the options and applies the stored language; until it exists
-    // the shell does both. The defaults that depend on the screen need its size first.
+    // The options window loads the options and applies the stored language. The defaults that
+    // depend on the screen need its size first.
     SupplyScreenMetricsFromPrimaryScreen();
-    LoadSettings();
-    switchLanguage(LanguageSwitch::stored() == Language::Romanian);
+    m_options = new TOptionsForm(m_main.get());
+    m_options->setWindowFlag(Qt::Window);
+    m_options->applySettings = [this] { applySettings(); };
+    m_options->openFirstRunWizard = [this] {
+        if (openFirstRunWizard)
+            openFirstRunWizard();
+    };
+    m_options->onlineStatusVisible = [this] { return m_os->isVisible(); };
+    m_options->showOnlineStatus = [this](bool show) { setOnlineStatusVisible(show); };
+    m_limits->setOpenOptions([this] { m_options->showOptions(QStringLiteral("tabDeconectare")); });
+    switchLanguage(LanguageSwitch::current() == Language::Romanian);
     // The dialing window with the dial-up service and the connection list comes fourth.
     if (!m_injectedConnections) {
         m_dialup = std::make_unique<DialupLayer>();
@@ -242,6 +257,7 @@ void WirepennyApp::wireCommands()
     c.setHandler("acIesire", [this] { exitCommand(); });
     // Seam: Exit is disabled while the clock synchronizer sets the clock.
     c.setEnabledRule("acIesire", [] { return true; });
+    c.setHandler("acOptiuni", [this] { m_options->showOptions(); });
     c.setHandler("acLangEnglish", [this] { switchLanguage(false); });
     c.setHandler("acLangRomana", [this] { switchLanguage(true); });
     c.setHandler("acDeconectare", [this] {
@@ -452,6 +468,16 @@ void WirepennyApp::setOnlineStatusVisible(bool visible)
             m_os->hide();
     }
     m_commands->setOnlineStatusVisible(visible);
+}
+
+void WirepennyApp::applySettings()
+{
+    applyDisplayOptions();
+    m_main->applyGraphMode(GraphMode(m_commands->graphMode()),
+                           m_connections.isOnline() ? &m_traffic : nullptr);
+    // An online connection follows the new limits and keep-alive at once.
+    if (IsMetered())
+        RearmFromSettings(MeteredConnection());
 }
 
 void WirepennyApp::displayTick()

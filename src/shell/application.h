@@ -23,6 +23,7 @@ class ShellTray;
 class TOSForm;
 class TWirepennyMF;
 class TermSignal;
+class TOptionsForm;
 class TTarif;
 
 // The running program: the resident windows, the start-up routine and the exit rules.
@@ -67,6 +68,9 @@ public:
     void applyDisplayOptions();
     void switchLanguage(bool romanian);
     void statusTextUpdate();
+    // Pushes the stored settings to the displays (after OK, and on Cancel to undo previews).
+    void applySettings();
+    TOptionsForm *optionsWindow() const { return m_options; }
 
     // Live display, called by the cost engine and the metering of the online connection.
     void showConnected(const QString &name, TDateTime start);
@@ -111,6 +115,7 @@ private:
     ShellCommands *m_commands = nullptr;  // owned by the main window
     ShellTray *m_tray = nullptr;          // owned by the main window
     LimitWindowLayer *m_limits = nullptr; // owned by the main window
+    TOptionsForm *m_options = nullptr;    // owned by the main window
     QTimer *m_displayTimer = nullptr;
     TermSignal *m_term = nullptr;
     bool m_showMainOnStart = false;

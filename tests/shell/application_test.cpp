@@ -457,10 +457,10 @@ private slots:
                                  "imConnectState", "lbNumeProgram", "gSecRam", "btnMinimizare",
                                  "btnCSAlocat", "btnCTAlocat", "btnAutodeconectare", "btnGrafic"})
             QVERIFY2(main()->findChild<QWidget *>(QString::fromLatin1(name)), name);
-        // "Options" of the Disconnect menu waits for the options window.
+        // "Options" of the Disconnect menu opens the options window.
         auto *options = main()->findChild<QAction *>(QStringLiteral("popADOptiuni"));
         QVERIFY(options);
-        QVERIFY(!options->isEnabled());
+        QVERIFY(options->isEnabled());
         // The graph takes its colours from the options.
         const auto *g = main()->graph();
         QCOMPARE(g->lineColor(1),
@@ -510,7 +510,7 @@ private slots:
         QTest::newRow("Programs") << "acProgramePornireOnline"
                                   << "Programs launched on connect" << none << false;
         QTest::newRow("Options") << "acOptiuni"
-                                 << "Options" << QKeySequence(Qt::CTRL | Qt::Key_O) << false;
+                                 << "Options" << QKeySequence(Qt::CTRL | Qt::Key_O) << true;
         QTest::newRow("Sync") << "acSincronizare"
                               << "System clock synchronizer" << none << false;
         QTest::newRow("Reminder") << "acReminder"
