@@ -171,6 +171,36 @@ bool ConnectionDatabase::remove(int id)
     }
 }
 
+bool ConnectionDatabase::updateAll(const QList<TConnectionRecord> &records)
+{
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db);
+        for (const TConnectionRecord &record : records) {
+            Prepared st = d->use(updateSql());
+            dbschema::bindRecord(*st, record, false);
+            st->bind(kFieldCount, int32_t(record.id));
+            st->exec();
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QList<int> ConnectionDatabase::removeAll(const QList<int> &ids)
+{
+    QList<int> removed;
+    for (int id : ids) {
+        if (remove(id))
+            removed.append(id);
+    }
+    return removed;
+}
+
 std::optional<TConnectionRecord> ConnectionDatabase::locate(int id) const
 {
     // A row whose new content waits to be written reads as that content.
@@ -306,6 +336,44 @@ double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDa
     return periodSum<double>(*d, sql, fromDay, toDay, excludeId) +
            pendingSum<double>(*d, fromDay, toDay, excludeId,
                               [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
+}
+
+namespace {
+template <typename T>
+T sumBefore(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay,
+            TDateTime before)
+{
+    if (!d.db)
+        return T(0);
+    try {
+        Prepared st = d.use(sql);
+        st->bind(1, DayStartBound(fromDay));
+        // Half a millisecond below the moment, so a record that started at the same
+        // millisecond is not counted.
+        st->bind(2, dt::fromMsec(dt::toMsec(before)) - dt::kMillisecond / 2);
+        if (!st->executeStep())
+            return T(0);
+        if constexpr (std::is_same_v<T, qint64>)
+            return qint64(st->getColumn(0).getInt64());
+        else
+            return st->getColumn(0).getDouble();
+    } catch (const std::exception &e) {
+        d.error = QString::fromUtf8(e.what());
+        return T(0);
+    }
+}
+} // namespace
+
+double ConnectionDatabase::SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const
+{
+    static const std::string sql = rangeSql("total(max(\"Durata\", 0))");
+    return sumBefore<double>(*d, sql, fromDay, before);
+}
+
+qint64 ConnectionDatabase::SumTrafficBefore(TDateTime fromDay, TDateTime before) const
+{
+    static const std::string sql = rangeSql("sum(\"Trafic total\")");
+    return sumBefore<qint64>(*d, sql, fromDay, before);
 }
 
 QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter) const

@@ -65,6 +65,10 @@ public:
     // Creates, checks, repairs and opens the table, telling the user about damage with message
     // boxes. After Failed the table is closed and the caller ends the program.
     DbOpenResult open();
+    // Opens a table that exists, for tools: never creates, repairs or asks anything. False with
+    // lastError() when the file is missing, damaged, foreign or newer; an older schema gets only
+    // its index updates.
+    bool openExisting();
     void close();
     bool isOpen() const;
     QString fileName() const;
@@ -78,6 +82,10 @@ public:
     // Many new records in one transaction (imports, generated tables): all or none.
     bool insertAll(const QList<TConnectionRecord> &records);
     bool remove(int id);
+    // Several records rewritten in one transaction: all or none.
+    bool updateAll(const QList<TConnectionRecord> &records);
+    // Deletes each "ID" on its own; returns those that were deleted.
+    QList<int> removeAll(const QList<int> &ids);
     std::optional<TConnectionRecord> locate(int id) const;
     int idOfTimestamp(TDateTime timestamp) const; // the newest such record; 0 when none
     // The newest record of a connection (exact entry name).
@@ -103,6 +111,10 @@ public:
     double SumDuration(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     double SumPositiveDuration(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
+    // The same over the records that started from the start of fromDay up to, not including,
+    // the moment `before` (to the millisecond): what was used before a connection began.
+    double SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const;
+    qint64 SumTrafficBefore(TDateTime fromDay, TDateTime before) const;
 
     // Records in insertion order.
     QList<TConnectionRecord> records(const RecordFilter &filter) const;
