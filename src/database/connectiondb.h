@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,21 @@ struct DayRow {
     double costMA = 0;
     TDateTime durata = 0;
     double traficTotal = 0; // bytes
+};
+
+// What the database list keeps of one record for sorting, totals and row colours.
+struct ListKey {
+    int id = 0;
+    TDateTime moment = 0;
+    double costMC = 0;
+    double costMA = 0;
+    TDateTime durata = 0;
+    qint64 traffic = 0;
+    QString currencyMC;
+    QString currencyMA;
+    int decimalsMC = 0;
+    int decimalsMA = 0;
+    int reason = 0;
 };
 
 // Currencies and decimals as one record stored them.
@@ -121,6 +137,12 @@ public:
     // The same one by one, without holding them all; the visitor returns false to stop.
     void forEachRecord(const RecordFilter &filter,
                        const std::function<bool(const TConnectionRecord &)> &visit) const;
+    // The list's keys of the same records, and one field (index into kConnectionFields) of
+    // them by "ID": text as QString, integers as qint64, the rest as double.
+    void forEachListKey(const RecordFilter &filter,
+                        const std::function<void(const ListKey &)> &visit) const;
+    void forEachValue(const RecordFilter &filter, int field,
+                      const std::function<void(int id, const QVariant &value)> &visit) const;
     // Per-day totals of the period, one row for each day with records, in date order; the
     // record excludeId (as for the sums) left out.
     QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
