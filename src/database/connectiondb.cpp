@@ -356,6 +356,7 @@ T sumBefore(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
         Prepared st = d.use(sql);
         st->bind(1, DayStartBound(fromDay));
         st->bind(2, beforeBound(before));
+        st->bind(3, int32_t(0)); // no record left out
         if (!st->executeStep())
             return T(0);
         if constexpr (std::is_same_v<T, qint64>)
