@@ -1,4 +1,5 @@
 #include "shell/instancechannel.h"
+#include "support/foreignserver.h"
 #include "watchdog/shieldpolicy.h"
 #include "watchdog/stopper.h"
 
@@ -263,6 +264,19 @@ TEST_F(Programs, AnotherHomesProgramIsLeftAlone)
     EXPECT_EQ(other.exitCode(), 0);
     EXPECT_EQ(main->state(), QProcess::Running);
     EXPECT_TRUE(answers(kMain));
+}
+
+TEST_F(Programs, ASocketOfAnotherUserIsNotTrusted)
+{
+    const pid_t squatter = startForeignServer(InstanceChannel::serverName(kMain));
+    if (squatter < 0)
+        GTEST_SKIP() << "a listener of another user needs root";
+    EXPECT_EQ(Stopper::stop(kMain, 500), Stopper::Outcome::NotRunning);
+    EXPECT_EQ(run(QStringLiteral(WPKILL_PATH), {QStringLiteral("--wait"), QStringLiteral("1")}), 0);
+    // Neither asked nor killed.
+    EXPECT_EQ(::kill(squatter, 0), 0);
+    ::kill(squatter, SIGKILL);
+    ::waitpid(squatter, nullptr, 0);
 }
 
 } // namespace
