@@ -16,16 +16,39 @@ PACKAGES=(
   dbus python3-dbusmock
 )
 
+mkdir -p "$BUILD"
+# The package manager's and the compiler's full output; only its end is shown on a failure.
+LOG="$BUILD/setup.log"
+: >"$LOG"
+# step MESSAGE COMMAND...: one line on the terminal (none for an empty message), the command's
+# output in the log.
+step() {
+  local message=$1
+  shift
+  [[ -z "$message" ]] || echo "$message"
+  if ! "$@" >>"$LOG" 2>&1; then
+    echo "Failed: ${message:-$*}. The end of $LOG:" >&2
+    tail -n 60 "$LOG" >&2
+    exit 1
+  fi
+}
+
+# One query for every package: those not installed are missing.
 missing=()
+declare -A installed=()
+while read -r name status; do
+  [[ "$status" == installed ]] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
+install_missing() {
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
 if ((${#missing[@]})); then
   if [[ $(id -u) -eq 0 ]]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    step "Installing ${#missing[@]} packages..." install_missing
   else
     echo "Missing packages. Run:"
     echo "  sudo apt-get install -y ${missing[*]}"
@@ -36,7 +59,26 @@ fi
 JOBS="$(nproc 2>/dev/null || echo 2)"
 if [[ ! -f "$BUILD/CMakeCache.txt" || -n "${WIREPENNY_CMAKE_ARGS:-}" ]]; then
   # shellcheck disable=SC2086 # the arguments are words
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${WIREPENNY_CMAKE_ARGS:-}
+  step "Configuring..." cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    ${WIREPENNY_CMAKE_ARGS:-}
 fi
-# shellcheck disable=SC2086 # the targets are words
-cmake --build "$BUILD" --parallel "$JOBS" ${WIREPENNY_BUILD_TARGETS:+--target $WIREPENNY_BUILD_TARGETS}
+# Builds with the whole output in the log; the terminal gets "Configuring..." when a changed
+# CMakeLists makes the build configure itself again, and "Building N targets..." with ninja's own
+# count once it knows it. Nothing is printed when there is nothing to do.
+build() {
+  # shellcheck disable=SC2086 # the targets are words
+  cmake --build "$BUILD" --parallel "$JOBS" ${WIREPENNY_BUILD_TARGETS:+--target $WIREPENNY_BUILD_TARGETS} 2>&1 |
+    awk -v logfile="$LOG" '
+      { print >> logfile; fflush(logfile) }
+      /^\[[0-9]+\/[0-9]+\] Re-running CMake/ { print "Configuring..."; fflush(); next }
+      /^\[[0-9]+\/[0-9]+\] Re-checking globbed/ { next }
+      !shown && /^\[[0-9]+\/[0-9]+\]/ {
+        n = $1; sub(/^\[[0-9]+\//, "", n); sub(/\]$/, "", n)
+        print "Building " n " targets..."; fflush(); shown = 1
+      }'
+}
+if ! build; then
+  echo "Failed: the build. The end of $LOG:" >&2
+  tail -n 60 "$LOG" >&2
+  exit 1
+fi
