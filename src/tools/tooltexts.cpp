@@ -1,0 +1,55 @@
+#include "tools/tooltexts.h"
+
+#include "common/langtext.h"
+
+namespace {
+const LangTable &clockTable()
+{
+    // clang-format off
+    static const LangTable t("TTimeSyncForm", {
+        {"Caption", "System clock synchronizer", "Sincronizare ceas sistem"},
+        {"lbServer", "Time server:", "Server de timp:"},
+        {"lbLocalTime", "Local time:", "Ora locala:"},
+        {"lbServerTime", "Server time:", "Ora serverului:"},
+        {"lbError", "Clock error (sec.):", "Eroare ceas (sec.):"},
+        {"lbRTT", "Round-trip time (msec.):", "Timp dus-intors (msec.):"},
+        {"lbNtp", "System time synchronization:", "Sincronizare automata a sistemului:"},
+        {"btCereTimp", "&Request time", "&Cere timpul"},
+        {"btSincronizeaza", "&Synchronize", "&Sincronizeaza"},
+        {"btInchide", "Cancel", "Anuleaza"},
+        {"btClose", "Close", "Inchide"},
+        {"ID_CONNECTING_ON", "Connecting on %1...", "Conectare la %1..."},
+        {"ID_CONNECTED_ON", "Connected on %1", "Conectat la %1"},
+        {"ID_REQUESTING_TIME", "Requesting time...", "Se cere timpul..."},
+        {"ID_TIME_RECEIVED", "Time has been received.", "Timpul a fost primit."},
+        {"ID_TIMEOUT", "Server timeout [%1 sec.]", "Serverul nu raspunde [%1 sec.]"},
+        {"ID_DROPPED", "%1 replies were dropped: %2.", "%1 raspunsuri au fost ignorate: %2."},
+        {"ID_ERROR", "Error: %1", "Eroare: %1"},
+        {"ID_SYNC_ABORTED", "Synchronize aborted", "Sincronizare anulata"},
+        {"ID_PRESS_FIRST_REQUEST_TIME", "Please press first \"Request time\" button.", "Apasati intai butonul \"Cere timpul\"."},
+        {"ID_TIME_CORRECTED", "The local time has been corrected.", "Ora locala a fost corectata."},
+        {"ID_DISABLE_NTP", "The system sets its clock by automatic time synchronization. Turn it off and set the clock now?", "Sistemul isi potriveste ceasul prin sincronizare automata. O opriti si potriviti ceasul acum?"},
+        {"ID_NTP_ON_AUTO", "The system sets its clock by automatic time synchronization; the clock was left as it is.", "Sistemul isi potriveste ceasul prin sincronizare automata; ceasul a ramas neschimbat."},
+        {"ID_CLOCK_NOT_CHANGED", "The clock was not changed.", "Ceasul nu a fost schimbat."},
+        {"ID_NTP_LEFT_OFF", "Automatic time synchronization was left off.", "Sincronizarea automata a ramas oprita."},
+        {"ID_NO_TIMEDATE", "the system clock service (timedate1) is not available: %1", "serviciul ceasului de sistem (timedate1) nu este disponibil: %1"},
+        {"ID_NO_SERVER", "no time server given", "nu este dat niciun server de timp"},
+        {"ID_BAD_PORT", "the port must be a number from 1 to 65535", "portul trebuie sa fie un numar intre 1 si 65535"},
+        {"ID_BAD_SERVER", "\"%1\" is not a valid server name", "\"%1\" nu este un nume de server valid"},
+        {"ID_HOST_NOT_FOUND", "%1 was not found (%2)", "%1 nu a fost gasit (%2)"},
+        {"ID_KISS", "the server refused the request (%1)", "serverul a refuzat cererea (%1)"},
+        {"ID_WRONG_SENDER", "from another address", "de la alta adresa"},
+        {"ID_NTP_ON", "on (synchronized)", "pornita (sincronizat)"},
+        {"ID_NTP_ON_UNSYNCED", "on (not synchronized yet)", "pornita (inca nesincronizat)"},
+        {"ID_NTP_OFF", "off", "oprita"},
+        {"ID_NTP_UNKNOWN", "unknown", "necunoscuta"},
+    });
+    // clang-format on
+    return t;
+}
+} // namespace
+
+QString ClockText(const char *id)
+{
+    return clockTable().text(id);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the connection-time tools by identifier: the clock synchronizer (its window and its
+// automatic mode, which speaks in the main window's status line).
+QString ClockText(const char *id);
