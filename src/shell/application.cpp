@@ -10,6 +10,7 @@
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
+#include "connections/dialer.h"
 #include "connections/dialuplayer.h"
 #include "connections/rearm.h"
 #include "connections/shortcuts.h"
@@ -37,6 +38,7 @@
 #include "tariff/planfile.h"
 #include "tariff/tarif.h"
 #include "tariff/tariffenv.h"
+#include "tools/toolwindows.h"
 #include "windows/aboutform.h"
 #include "windows/osform.h"
 #include "windows/whatsnewform.h"
@@ -200,9 +202,25 @@ void WirepennyApp::createResidentWindows()
     }
     // Seam: the remaining resident windows follow here in their order; the password prompt is
     // made for each request.
+    m_tools = new ToolWindows(m_main.get());
+    m_tools->clockWasSet = [this] {
+        // Our own move of the clock: the online connection re-reads it once, and the jump
+        // watch takes the new time as its base instead of reporting it again.
+        m_clockWatch = ClockJumpWatch();
+        if (IsMetered())
+            MeteredConnection().ClockChanged();
+    };
+    m_commands->setHandler("acSincronizare", [this] { m_tools->openTimeSync(); });
+    m_commands->setHandler("acProgramePornireOnline", [this] { m_tools->openPrograms(); });
+    m_options->programsLaunched = [this] { m_tools->openPrograms(); };
+    m_tools->dialLog = [this](const QString &line) {
+        if (m_dialup)
+            m_dialup->dialer().appendLog(line);
+    };
     InstallPasswordPresenter();
     installConnectionHooks();
     InstallConnectionLimits();
+    m_tools->installHooks();
 
     m_main->setCloseQuery([this] {
         switch (m_exit.closeQuery()) {
@@ -254,9 +272,12 @@ void WirepennyApp::wireCommands()
     ShellCommands &c = *m_commands;
     c.setHandler("acMinimizare", [this] { minimizeCommand(); });
     c.setHandler("popShow", [this] { showFromTray(); });
-    c.setHandler("acIesire", [this] { exitCommand(); });
-    // Seam: Exit is disabled while the clock synchronizer sets the clock.
-    c.setEnabledRule("acIesire", [] { return true; });
+    c.setHandler("acIesire", [this] {
+        if (!m_tools || !m_tools->exitBlocked())
+            exitCommand();
+    });
+    // Exit is disabled while the clock synchronizer asks for the time or sets the clock.
+    c.setEnabledRule("acIesire", [this] { return !m_tools || !m_tools->exitBlocked(); });
     c.setHandler("acOptiuni", [this] { m_options->showOptions(); });
     c.setHandler("acLangEnglish", [this] { switchLanguage(false); });
     c.setHandler("acLangRomana", [this] { switchLanguage(true); });
@@ -687,6 +708,8 @@ void WirepennyApp::exitCommand()
 
 void WirepennyApp::systemEnding()
 {
+    if (m_tools)
+        m_tools->systemEnding();
     m_exit.requestSystemEnd();
     m_main->close();
 }

@@ -47,7 +47,56 @@ const LangTable &clockTable()
     // clang-format on
     return t;
 }
+
+const LangTable &programsTable()
+{
+    // clang-format off
+    static const LangTable t("TPornireOnlineForm", {
+        {"Caption", "Programs launched on connect", "Programe pornite la conectare"},
+        {"COL_PROGRAM", "Program", "Program"},
+        {"COL_MODE", "Display mode", "Mod afisare"},
+        {"COL_CLOSE", "Close on disconnect", "Inchide la deconectare"},
+        {"btAdd", "&Add...", "&Adauga..."},
+        {"btEdit", "&Edit", "&Modifica"},
+        {"btDelete", "&Delete", "&Sterge"},
+        {"btOK", "OK", "OK"},
+        {"popEdit", "Edit", "Modifica"},
+        {"popDelete", "Delete", "Sterge"},
+        {"ID_NORMAL", "Normal", "Normal"},
+        {"ID_MINIMIZED", "Minimized", "Minimizat"},
+        {"ID_MAXIMIZED", "Maximized", "Maximizat"},
+        {"ID_YES", "Yes", "Da"},
+        {"ID_NO", "No", "Nu"},
+        {"ID_ARE_YOU_SURE", "Are you sure you want to delete this record?", "Sigur doriti sa stergeti aceasta inregistrare?"},
+        {"ID_SAVE_FAILED", "The list could not be saved: %1", "Lista nu a putut fi salvata: %1"},
+        {"ID_STILL_RUNNING", "Still running after the disconnect: %1", "Inca ruleaza dupa deconectare: %1"},
+        {"ParamsCaption", "Program properties", "Proprietati program"},
+        {"lbCale", "&Path:", "&Cale:"},
+        {"lbParametrii", "P&arameters:", "P&arametri:"},
+        {"gbMod", "Display mode", "Mod afisare"},
+        {"gbInchide", "Close on disconnect", "Inchide la deconectare"},
+        {"rbInchide1", "&Yes", "&Da"},
+        {"rbInchide2", "N&o", "N&u"},
+        {"rbMP1", "&Normal", "&Normal"},
+        {"rbMP2", "&Minimized", "&Minimizat"},
+        {"rbMP3", "Ma&ximized", "Ma&ximizat"},
+        {"lbModNote", "The program chooses its own window size; the mode is kept for your reference.", "Programul isi alege singur marimea ferestrei; modul este pastrat doar ca informatie."},
+        {"btCancel", "Cancel", "Anuleaza"},
+        {"ID_CHOOSE_PROGRAM", "Choose a program", "Alegeti un program"},
+        {"ID_FILTER_ALL", "All files (*)", "Toate fisierele (*)"},
+        {"ID_NOT_A_PROGRAM", "\"%1\" is not a program that can be started.", "\"%1\" nu este un program care poate fi pornit."},
+        {"ID_NO_PROGRAM", "Please choose a program.", "Alegeti un program."},
+        {"ID_UNBALANCED_QUOTE", "A double quote is not closed: the rest of the line is one parameter.", "Ghilimelele nu sunt inchise: restul randului este un singur parametru."},
+    });
+    // clang-format on
+    return t;
+}
 } // namespace
+
+QString ProgramsText(const char *id)
+{
+    return programsTable().text(id);
+}
 
 QString ClockText(const char *id)
 {

@@ -5,3 +5,5 @@
 // Texts of the connection-time tools by identifier: the clock synchronizer (its window and its
 // automatic mode, which speaks in the main window's status line).
 QString ClockText(const char *id);
+// The programs launched on connect: their list window and properties dialog.
+QString ProgramsText(const char *id);

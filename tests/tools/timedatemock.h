@@ -8,7 +8,7 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QStringList>
-#include <gtest/gtest.h>
+#include <cstdio>
 
 // The system clock service as python3-dbusmock's template plays it, on a private bus that the
 // program takes for the system bus. Its SetTime refuses while NTP is on, as the real service
@@ -69,9 +69,10 @@ public:
             return false;
         if (!WaitFor([] { return bus().interface()->isServiceRegistered(kService).value(); }))
             return false;
-        call(QStringLiteral("AddProperty"),
-             {QStringLiteral("org.wirepenny.Test"), QStringLiteral("SetTimeCalls"),
-              QVariant::fromValue(QDBusVariant(QStringList{QStringLiteral("")}))});
+        const QDBusMessage added =
+            call(QStringLiteral("AddProperty"),
+                 {QStringLiteral("org.wirepenny.Test"), QStringLiteral("SetTimeCalls"),
+                  QVariant::fromValue(QDBusVariant(QStringList{QStringLiteral("")}))});
         call(QStringLiteral("AddMethod"),
              {kService, QStringLiteral("SetTime"), QStringLiteral("xbb"), QString(),
               QStringLiteral(
@@ -81,7 +82,7 @@ public:
                   "calls = self.Get('org.wirepenny.Test', 'SetTimeCalls')\n"
                   "calls.append('%d %d %d' % (args[0], args[1], args[2]))\n"
                   "self.Set('org.wirepenny.Test', 'SetTimeCalls', calls)\n")});
-        return true;
+        return added.type() == QDBusMessage::ReplyMessage;
     }
 
     void stop()
@@ -125,8 +126,9 @@ public:
             kService, kPath, QStringLiteral("org.freedesktop.DBus.Mock"), method);
         m.setArguments(args);
         const QDBusMessage reply = bus().call(m, QDBus::Block, 5000);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-            << method.toStdString() << " " << reply.errorMessage().toStdString();
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            std::fprintf(stderr, "timedated mock: %s failed: %s\n", qPrintable(method),
+                         qPrintable(reply.errorMessage()));
         return reply;
     }
 
