@@ -212,6 +212,7 @@ void WirepennyApp::createResidentWindows()
     };
     m_commands->setHandler("acSincronizare", [this] { m_tools->openTimeSync(); });
     m_commands->setHandler("acProgramePornireOnline", [this] { m_tools->openPrograms(); });
+    m_commands->setHandler("acReminder", [this] { m_tools->openReminders(); });
     m_options->programsLaunched = [this] { m_tools->openPrograms(); };
     m_tools->dialLog = [this](const QString &line) {
         if (m_dialup)
@@ -401,7 +402,8 @@ bool WirepennyApp::runStartupRoutine()
         opt.setDateTime(QStringLiteral("UltimaDeschidereDB"), dt::dateOf(now));
         // Seam: the invoicing summary of the period that just ended opens here.
     }
-    // 11. Seam: the reminder check (2 s) starts here with the reminder piece.
+    // 11. The reminder check, every 2 s for the rest of the program's life.
+    m_tools->startReminderCheck();
     // The first-run trigger waits for the first activation of the program.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this,

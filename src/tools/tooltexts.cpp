@@ -91,7 +91,51 @@ const LangTable &programsTable()
     // clang-format on
     return t;
 }
+
+const LangTable &reminderTable()
+{
+    // clang-format off
+    static const LangTable t("TReminderForm", {
+        {"Caption", "Reminder", "Memento"},
+        {"COL_TIME", "Activation time", "Momentul activarii"},
+        {"COL_MESSAGE", "Message", "Mesaj"},
+        {"COL_ACTIVE", "Active", "Activ"},
+        {"btAdd", "&Add...", "&Adauga..."},
+        {"btEdit", "&Edit", "&Modifica"},
+        {"btDelete", "&Delete", "&Sterge"},
+        {"btClose", "Close", "Inchide"},
+        {"popAdd", "Add...", "Adauga..."},
+        {"popEdit", "Edit", "Modifica"},
+        {"popDelete", "Delete", "Sterge"},
+        {"ID_NEXT_CONNECTION", "Next connection", "Urmatoarea conectare"},
+        {"ID_YES", "Yes", "Da"},
+        {"ID_NO", "No", "Nu"},
+        {"ID_ARE_YOU_SURE", "Are you sure you want to delete this record?", "Sigur doriti sa stergeti aceasta inregistrare?"},
+        {"ID_SAVE_FAILED", "The reminders could not be saved: %1", "Mementourile nu au putut fi salvate: %1"},
+        {"PropCaption", "Reminder properties", "Proprietati memento"},
+        {"gbWhen", "Activation", "Activare"},
+        {"rbMA1", "At a &date and time:", "La o &data si ora:"},
+        {"rbMA2", "&Next time when online", "&Urmatoarea data cand sunt conectat"},
+        {"lbMessage", "&Message:", "&Mesaj:"},
+        {"gbActive", "Active", "Activ"},
+        {"rbActiv1", "&Yes", "&Da"},
+        {"rbActiv2", "N&o", "N&u"},
+        {"btOK", "OK", "OK"},
+        {"btCancel", "Cancel", "Anuleaza"},
+        {"EventCaption", "Reminder", "Memento"},
+        {"lbEventTime", "Activation time:", "Momentul activarii:"},
+        {"btEventOK", "&OK", "&OK"},
+        {"btEventDelete", "OK. &Delete event", "OK. &Sterge evenimentul"},
+    });
+    // clang-format on
+    return t;
+}
 } // namespace
+
+QString ReminderText(const char *id)
+{
+    return reminderTable().text(id);
+}
 
 QString ProgramsText(const char *id)
 {

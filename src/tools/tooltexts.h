@@ -7,3 +7,5 @@
 QString ClockText(const char *id);
 // The programs launched on connect: their list window and properties dialog.
 QString ProgramsText(const char *id);
+// Reminders: their list window, properties dialog and event window.
+QString ReminderText(const char *id);

@@ -1,13 +1,18 @@
 #include "tools/toolwindows.h"
 
 #include "common/clock.h"
+#include "connections/connection.h"
 #include "connections/connectionhooks.h"
+#include "connections/connections.h"
 #include "settings/settings.h"
 #include "tools/clocksynchronizer.h"
 #include "tools/onlineprograms.h"
 #include "tools/programsforms.h"
+#include "tools/reminderforms.h"
 #include "tools/timesyncform.h"
 #include "tools/tooltexts.h"
+
+#include <QTimer>
 
 ToolWindows::ToolWindows(QWidget *mainWindow)
     : QObject(mainWindow), m_clock(std::make_unique<ClockSynchronizer>()),
@@ -15,6 +20,8 @@ ToolWindows::ToolWindows(QWidget *mainWindow)
 {
     // Resident windows in their order: programs launched on connect, ..., clock synchronizer.
     m_programsWindow = new TPornireOnlineForm(mainWindow);
+    m_reminders = new TReminderForm(mainWindow);
+    m_reminders->onlineSince = [] { return IsOnline() ? CurrentConnection().StartMoment : 0.0; };
     m_timeSync = new TTimeSyncForm(*m_clock, mainWindow);
     // The connect sequence's requests report in the main window's status line.
     connect(m_clock.get(), &ClockSynchronizer::statusChanged, this, [this](const QString &text) {
@@ -57,6 +64,21 @@ void ToolWindows::installHooks()
 void ToolWindows::openPrograms()
 {
     m_programsWindow->open();
+}
+
+void ToolWindows::openReminders()
+{
+    m_reminders->open();
+}
+
+void ToolWindows::startReminderCheck()
+{
+    if (m_reminderTimer)
+        return;
+    m_reminderTimer = new QTimer(this);
+    m_reminderTimer->setInterval(2000);
+    connect(m_reminderTimer, &QTimer::timeout, m_reminders, &TReminderForm::checkReminders);
+    m_reminderTimer->start();
 }
 
 void ToolWindows::openTimeSync()

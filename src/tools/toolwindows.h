@@ -7,6 +7,8 @@
 class ClockSynchronizer;
 class OnlinePrograms;
 class TPornireOnlineForm;
+class TReminderForm;
+class QTimer;
 class QWidget;
 class TTimeSyncForm;
 
@@ -27,6 +29,10 @@ public:
     TPornireOnlineForm *programsWindow() const { return m_programsWindow; }
     // The list of programs launched on connect (modal; also opened from the options window).
     void openPrograms();
+    TReminderForm *reminderWindow() const { return m_reminders; }
+    void openReminders();
+    // Starts the reminder check every 2000 ms, for the rest of the program's life.
+    void startReminderCheck();
     TTimeSyncForm *timeSyncWindow() const { return m_timeSync; }
     void openTimeSync();
 
@@ -44,5 +50,7 @@ private:
     std::unique_ptr<ClockSynchronizer> m_clock;
     std::unique_ptr<OnlinePrograms> m_programs;
     TPornireOnlineForm *m_programsWindow = nullptr; // child of the main window
-    TTimeSyncForm *m_timeSync = nullptr;            // child of the main window
+    TReminderForm *m_reminders = nullptr;           // child of the main window
+    QTimer *m_reminderTimer = nullptr;
+    TTimeSyncForm *m_timeSync = nullptr; // child of the main window
 };

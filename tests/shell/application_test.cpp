@@ -514,7 +514,7 @@ private slots:
         QTest::newRow("Sync") << "acSincronizare"
                               << "System clock synchronizer" << none << true;
         QTest::newRow("Reminder") << "acReminder"
-                                  << "Reminder" << none << false;
+                                  << "Reminder" << none << true;
         QTest::newRow("Help") << "acAjutor"
                               << "Help" << QKeySequence(Qt::Key_F1) << false;
         QTest::newRow("WhatsNew") << "acCeEsteNou"
