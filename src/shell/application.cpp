@@ -213,6 +213,7 @@ void WirepennyApp::createResidentWindows()
     m_commands->setHandler("acSincronizare", [this] { m_tools->openTimeSync(); });
     m_commands->setHandler("acProgramePornireOnline", [this] { m_tools->openPrograms(); });
     m_commands->setHandler("acReminder", [this] { m_tools->openReminders(); });
+    connect(m_main.get(), &TWirepennyMF::whoIsClicked, m_tools, &ToolWindows::openIpWindow);
     m_options->programsLaunched = [this] { m_tools->openPrograms(); };
     m_tools->dialLog = [this](const QString &line) {
         if (m_dialup)

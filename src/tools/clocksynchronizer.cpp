@@ -108,7 +108,7 @@ void ClockSynchronizer::setStatus(const QString &text)
 
 void ClockSynchronizer::requestTime(const QString &server, bool automatic)
 {
-    if (m_busy)
+    if (m_busy || m_setting)
         return;
     m_automatic = automatic;
     m_error = false;
@@ -232,7 +232,7 @@ void ClockSynchronizer::answered(const SntpPacket &packet, NtpTime t4, qint64 t4
     emit stateChanged();
     emit requestFinished(true);
     if (m_automatic)
-        synchronize();
+        startSetting();
 }
 
 void ClockSynchronizer::timeoutTick()
@@ -298,6 +298,14 @@ qint64 ClockSynchronizer::correctionUs() const
 }
 
 void ClockSynchronizer::synchronize()
+{
+    // The user's own click, also on the answer to an automatic request: asked, not automatic.
+    if (!m_setting)
+        m_automatic = false;
+    startSetting();
+}
+
+void ClockSynchronizer::startSetting()
 {
     if (!m_timeReceived) {
         setStatus(ClockText("ID_PRESS_FIRST_REQUEST_TIME"));

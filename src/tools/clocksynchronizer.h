@@ -32,8 +32,8 @@ public:
     explicit ClockSynchronizer(QObject *parent = nullptr);
     ~ClockSynchronizer() override;
 
-    // Starts a request; ignored while one runs. `automatic`: the connect sequence's, which
-    // sets the clock at once when the answer comes.
+    // Starts a request; ignored while one runs or the clock is being set. `automatic`: the connect
+    // sequence's, which sets the clock at once when the answer comes.
     void requestTime(const QString &server, bool automatic);
     // Aborts a running request; false when none ran.
     bool cancel();
@@ -97,6 +97,7 @@ private:
     void drop(const QString &reason);
     void answered(const SntpPacket &packet, NtpTime t4, qint64 t4Ns);
     void closeSocket();
+    void startSetting();
     void applyTime(bool ntpTurnedOff);
     void finishSetting(bool ok, const QString &text);
 

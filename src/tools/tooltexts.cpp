@@ -130,7 +130,31 @@ const LangTable &reminderTable()
     // clang-format on
     return t;
 }
+
+const LangTable &ipTable()
+{
+    // clang-format off
+    static const LangTable t("TIPsForm", {
+        {"Caption", "Info IPs & Hosts", "Info IP-uri si gazde"},
+        {"lbLocalHost", "Local Host:", "Gazda locala:"},
+        {"lbLocalIP", "Local IP:", "IP local:"},
+        {"lbServerIP", "Server IP:", "IP server:"},
+        {"lbServerHost", "Server Host:", "Gazda server:"},
+        {"btnLookup", "&Lookup", "&Cauta"},
+        {"btOK", "OK", "OK"},
+        {"ID_OFFLINE", "unavailable (offline)", "indisponibil (deconectat)"},
+        {"ID_ERROR", ">> error <<", ">> eroare <<"},
+        {"ID_LOOKING_UP", "looking up...", "se cauta..."},
+    });
+    // clang-format on
+    return t;
+}
 } // namespace
+
+QString IpText(const char *id)
+{
+    return ipTable().text(id);
+}
 
 QString ReminderText(const char *id)
 {

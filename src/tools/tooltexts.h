@@ -9,3 +9,5 @@ QString ClockText(const char *id);
 QString ProgramsText(const char *id);
 // Reminders: their list window, properties dialog and event window.
 QString ReminderText(const char *id);
+// The IP information window.
+QString IpText(const char *id);

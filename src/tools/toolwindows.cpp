@@ -6,6 +6,7 @@
 #include "connections/connections.h"
 #include "settings/settings.h"
 #include "tools/clocksynchronizer.h"
+#include "tools/ipsform.h"
 #include "tools/onlineprograms.h"
 #include "tools/programsforms.h"
 #include "tools/reminderforms.h"
@@ -15,7 +16,7 @@
 #include <QTimer>
 
 ToolWindows::ToolWindows(QWidget *mainWindow)
-    : QObject(mainWindow), m_clock(std::make_unique<ClockSynchronizer>()),
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_clock(std::make_unique<ClockSynchronizer>()),
       m_programs(std::make_unique<OnlinePrograms>())
 {
     // Resident windows in their order: programs launched on connect, ..., clock synchronizer.
@@ -79,6 +80,16 @@ void ToolWindows::startReminderCheck()
     m_reminderTimer->setInterval(2000);
     connect(m_reminderTimer, &QTimer::timeout, m_reminders, &TReminderForm::checkReminders);
     m_reminderTimer->start();
+}
+
+void ToolWindows::openIpWindow()
+{
+    TIPsForm::Link link;
+    if (IsOnline()) {
+        const TConnection &c = CurrentConnection();
+        link = {true, c.ClientIP, c.ServerIP};
+    }
+    TIPsForm::open(link, m_mainWindow);
 }
 
 void ToolWindows::openTimeSync()

@@ -31,6 +31,8 @@ public:
     void openPrograms();
     TReminderForm *reminderWindow() const { return m_reminders; }
     void openReminders();
+    // "Info IPs & Hosts" on the online connection's addresses (modal, made for each opening).
+    void openIpWindow();
     // Starts the reminder check every 2000 ms, for the rest of the program's life.
     void startReminderCheck();
     TTimeSyncForm *timeSyncWindow() const { return m_timeSync; }
@@ -47,6 +49,7 @@ public:
     std::function<void(const QString &line)> dialLog;
 
 private:
+    QWidget *m_mainWindow;
     std::unique_ptr<ClockSynchronizer> m_clock;
     std::unique_ptr<OnlinePrograms> m_programs;
     TPornireOnlineForm *m_programsWindow = nullptr; // child of the main window

@@ -8,7 +8,9 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 // The system clock service as python3-dbusmock's template plays it, on a private bus that the
 // program takes for the system bus. Its SetTime refuses while NTP is on, as the real service
@@ -16,6 +18,12 @@
 namespace timedatemock {
 inline const QString kService = QStringLiteral("org.freedesktop.timedate1");
 inline const QString kPath = QStringLiteral("/org/freedesktop/timedate1");
+
+// The bus and the mock end with the test program, also when it crashes.
+inline void endWithParent(QProcess &p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 inline QString &address()
 {
@@ -33,6 +41,7 @@ inline bool startBus()
                           {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
         return false;
     static QProcess daemon;
+    endWithParent(daemon);
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
                   QStringLiteral("--print-address")});
@@ -59,6 +68,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address());
         m_process->setProcessEnvironment(env);
+        endWithParent(*m_process);
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->start(
             QStringLiteral("/usr/bin/python3"),
