@@ -523,13 +523,13 @@ private slots:
         QTest::newRow("Stats") << "acStatistica"
                                << "Statistics" << QKeySequence(Qt::CTRL | Qt::Key_S) << false;
         QTest::newRow("Programs") << "acProgramePornireOnline"
-                                  << "Programs launched on connect" << none << false;
+                                  << "Programs launched on connect" << none << true;
         QTest::newRow("Options") << "acOptiuni"
                                  << "Options" << QKeySequence(Qt::CTRL | Qt::Key_O) << true;
         QTest::newRow("Sync") << "acSincronizare"
-                              << "System clock synchronizer" << none << false;
+                              << "System clock synchronizer" << none << true;
         QTest::newRow("Reminder") << "acReminder"
-                                  << "Reminder" << none << false;
+                                  << "Reminder" << none << true;
         QTest::newRow("Help") << "acAjutor"
                               << "Help" << QKeySequence(Qt::Key_F1) << false;
         QTest::newRow("WhatsNew") << "acCeEsteNou"
