@@ -259,6 +259,21 @@ int ConnectionDatabase::count() const
     }
 }
 
+TDateTime ConnectionDatabase::firstMoment() const
+{
+    if (!d->db)
+        return 0;
+    try {
+        Prepared st = d->use("SELECT min(\"Moment conectare\") FROM \"WirepennyDB\" "
+                             "WHERE \"Moment conectare\" > 0");
+        st->executeStep();
+        return st->getColumn(0).isNull() ? 0 : st->getColumn(0).getDouble();
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return 0;
+    }
+}
+
 namespace {
 template <typename T>
 T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay, TDateTime toDay,

@@ -107,6 +107,8 @@ public:
     // The newest record of a connection (exact entry name).
     std::optional<TConnectionRecord> newestOf(const QString &connection) const;
     int count() const;
+    // The earliest "Moment conectare" of the table; 0 when it holds none.
+    TDateTime firstMoment() const;
 
     // The record writer's write: a new row (record.id 0) or the row record.id (a new row when
     // that one is gone). Records that wait are written first. When the table refuses the write

@@ -14,8 +14,11 @@
 #include "connections/rearm.h"
 #include "connections/shortcuts.h"
 #include "database/connectiondb.h"
+#include "database/dbconectariform.h"
+#include "database/facturareform.h"
 #include "database/invoicing.h"
 #include "database/stats.h"
+#include "database/statsform.h"
 #include "dialup/dialupservice.h"
 #include "limits/connectionlimits.h"
 #include "limits/limitrules.h"
@@ -291,6 +294,8 @@ void WirepennyApp::wireCommands()
     // Both windows are modal and made anew each time; a request while one is open is ignored.
     c.setHandler("acCeEsteNou", [this] { TWhatsNewForm::open(m_main.get()); });
     c.setHandler("acOS", [this] { toggleOnlineStatus(); });
+    c.setHandler("acDB", [this] { ShowDatabaseWindow(false, m_main.get()); });
+    c.setHandler("acStatistica", [this] { ShowStatistics(Clock::now(), m_main.get()); });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
 }
@@ -378,7 +383,8 @@ bool WirepennyApp::runStartupRoutine()
     if (invoicingSummaryDue(opt.getDateTime(QStringLiteral("UltimaDeschidereDB")),
                             InvoicingPeriodStart(now), now)) {
         opt.setDateTime(QStringLiteral("UltimaDeschidereDB"), dt::dateOf(now));
-        // Seam: the invoicing summary of the period that just ended opens here.
+        // The summary of the period that just ended; it does not hold up the start.
+        ShowInvoicingSummary(m_main.get());
     }
     // 11. Seam: the reminder check (2 s) starts here with the reminder piece.
     // The first-run trigger waits for the first activation of the program.
