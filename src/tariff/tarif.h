@@ -167,14 +167,14 @@ private:
     double costBetweenMs(qint64 start, qint64 end, qint64 freeMs);
     qint64 impulsesBetweenMs(qint64 start, qint64 end);
     qint64 firstBoundaryAfterMs(qint64 start, qint64 end);
-    // The billing boundaries after x up to `end`: how many there are, the sum of the values in
+    // The billing boundaries after x up to `end`: how many there are, `sum` plus the values in
     // force at them (withValues), and the first boundary after `end`.
     struct BoundaryRun {
         qint64 count = 0;
         double sum = 0;
         qint64 next = 0;
     };
-    BoundaryRun boundariesAfterMs(qint64 x, qint64 end, bool withValues);
+    BoundaryRun boundariesAfterMs(qint64 x, qint64 end, bool withValues, double sum = 0);
     double walkCostBetweenMs(qint64 start, qint64 end, qint64 freeMs);
     qint64 walkImpulsesBetweenMs(qint64 start, qint64 end);
     quint64 blockBytes() const;

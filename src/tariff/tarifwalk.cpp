@@ -125,14 +125,16 @@ TDateTime TTarif::NextImpulseAfter(TDateTime moment)
     return dt::fromMsec(nextBoundaryMs(dt::toMsec(moment)));
 }
 
-TTarif::BoundaryRun TTarif::boundariesAfterMs(qint64 x, qint64 end, bool withValues)
+TTarif::BoundaryRun TTarif::boundariesAfterMs(qint64 x, qint64 end, bool withValues, double sum)
 {
     BoundaryRun run;
+    run.sum = sum;
     run.next = x;
     while (m_loaded) {
         // Inside one stretch of one band the boundaries are plain multiples of its period: count
         // them at once. A boundary on the stretch's end belongs to the step below, which sees
-        // the next band as the walk does.
+        // the next band as the walk does. The values are still added one by one, in order, as
+        // the live meter adds them: the recorded cost is then the one shown, to the last bit.
         const BandSchedule::Segment here = m_schedule.segmentAt(x);
         if (here.band) {
             const qint64 period = periodMs(here.band);
@@ -140,8 +142,11 @@ TTarif::BoundaryRun TTarif::boundariesAfterMs(qint64 x, qint64 end, bool withVal
             if (last >= x + period) {
                 const qint64 steps = (last - x) / period;
                 run.count += steps;
-                if (withValues)
-                    run.sum += double(steps) * here.band->ValoareImpuls;
+                if (withValues) {
+                    const double value = here.band->ValoareImpuls;
+                    for (qint64 i = 0; i < steps; ++i)
+                        run.sum += value;
+                }
                 x += steps * period;
             }
         }
@@ -175,7 +180,7 @@ double TTarif::costBetweenMs(qint64 start, qint64 end, qint64 freeMs)
     const double first = valueAtMs(d);
     if (!m_loaded)
         return first;
-    return first + boundariesAfterMs(d, end, true).sum;
+    return boundariesAfterMs(d, end, true, first).sum;
 }
 
 qint64 TTarif::impulsesBetweenMs(qint64 start, qint64 end)

@@ -123,7 +123,7 @@ TEST_F(TarifTest, LiveTrafficMeterMatchesPricingAfterEveryTick)
 }
 
 // Pricing a whole stretch of one band at once must give what the walk, one billing period at
-// a time, gives: same impulses, same cost but for the rounding of a sum against a product.
+// a time, gives: same impulses, and the same cost to the last bit (the live meter's sum).
 TEST_F(TarifTest, ClosedFormPricingMatchesTheWalk)
 {
     std::mt19937 rng(7031);
@@ -158,7 +158,7 @@ TEST_F(TarifTest, ClosedFormPricingMatchesTheWalk)
             freePick(rng) == 0 ? double(rng() % 5'400'000) * dt::kMillisecond : 0.0;
         const double walk = t.CostBetweenByWalk(start, end, free);
         const double fast = t.CostBetween(start, end, free);
-        EXPECT_NEAR(fast, walk, 1e-9 * std::max(1.0, walk)) << "case " << c;
+        EXPECT_EQ(fast, walk) << "case " << c;
         EXPECT_EQ(t.ImpulsesBetween(start, end), t.ImpulsesBetweenByWalk(start, end))
             << "case " << c;
         EXPECT_TRUE(MessageSeam::shown().isEmpty()) << c;
