@@ -18,8 +18,11 @@
 #include "connections/rearm.h"
 #include "connections/shortcuts.h"
 #include "database/connectiondb.h"
+#include "database/dbconectariform.h"
+#include "database/facturareform.h"
 #include "database/invoicing.h"
 #include "database/stats.h"
+#include "database/statsform.h"
 #include "dialup/dialupservice.h"
 #include "limits/connectionlimits.h"
 #include "limits/limitrules.h"
@@ -318,6 +321,8 @@ void WirepennyApp::wireCommands()
     // Both windows are modal and made anew each time; a request while one is open is ignored.
     c.setHandler("acCeEsteNou", [this] { TWhatsNewForm::open(m_main.get()); });
     c.setHandler("acOS", [this] { toggleOnlineStatus(); });
+    c.setHandler("acDB", [this] { ShowDatabaseWindow(false, m_main.get()); });
+    c.setHandler("acStatistica", [this] { ShowStatistics(Clock::now(), m_main.get()); });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
     // The set-up wizard: the first run opens it, "Set-up wizard..." and the options' defaults
@@ -443,7 +448,8 @@ bool WirepennyApp::runStartupRoutine()
     if (invoicingSummaryDue(opt.getDateTime(QStringLiteral("UltimaDeschidereDB")),
                             InvoicingPeriodStart(now), now)) {
         opt.setDateTime(QStringLiteral("UltimaDeschidereDB"), dt::dateOf(now));
-        // Seam: the invoicing summary of the period that just ended opens here.
+        // The summary of the period that just ended; it does not hold up the start.
+        ShowInvoicingSummary(m_main.get());
     }
     // 11. The reminder check, every 2 s for the rest of the program's life.
     m_tools->startReminderCheck();
