@@ -13,10 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-// This glibc's header declares the pidfd calls without C linkage for C++.
-extern "C" {
-#include <sys/pidfd.h>
-}
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,10 +37,8 @@ OnlinePrograms::OnlinePrograms(QObject *parent) : QObject(parent)
 OnlinePrograms::~OnlinePrograms()
 {
     // The programs keep running; their pids are left to the system once we are gone.
-    for (Child &c : m_children) {
+    for (Child &c : m_children)
         delete c.notifier;
-        ::close(c.pidfd);
-    }
 }
 
 QString OnlinePrograms::filePath()
@@ -176,13 +170,12 @@ bool OnlinePrograms::launch(const TPornireOnlineObj &entry, QString *error)
         return false;
     }
     // Our unreaped child: its pid stays ours until we reap it, so the pidfd names it.
-    const int pidfd = pidfd_open(pid, 0);
-    Child child{pid, pidfd, entry.path, nullptr};
-    if (pidfd >= 0) {
+    Child child{pid, ProcessHandle(pid), entry.path, nullptr};
+    if (const int pidfd = child.process.fd(); pidfd >= 0) {
         child.notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, this);
         connect(child.notifier, &QSocketNotifier::activated, this, [this, pidfd] { reap(pidfd); });
     }
-    m_children.push_back(child);
+    m_children.push_back(std::move(child));
     m_launched.push_back({entry.path, entry.parameters, pid, entry.closeOnDisconnect, true});
     return true;
 }
@@ -199,7 +192,7 @@ int OnlinePrograms::launchAll()
 void OnlinePrograms::reap(int pidfd)
 {
     const auto it = std::find_if(m_children.begin(), m_children.end(),
-                                 [pidfd](const Child &c) { return c.pidfd == pidfd; });
+                                 [pidfd](const Child &c) { return c.process.fd() == pidfd; });
     if (it == m_children.end())
         return;
     siginfo_t info{};
@@ -208,7 +201,6 @@ void OnlinePrograms::reap(int pidfd)
     const pid_t pid = it->pid;
     it->notifier->setEnabled(false);
     it->notifier->deleteLater();
-    ::close(it->pidfd);
     m_children.erase(it);
     for (TProc &p : m_launched) {
         if (p.pid == pid)
@@ -232,9 +224,9 @@ void OnlinePrograms::closeLaunched(int waitMs)
             continue;
         const auto it = std::find_if(m_children.begin(), m_children.end(),
                                      [&p](const Child &c) { return c.pid == p.pid; });
-        if (it == m_children.end() || it->pidfd < 0)
+        if (it == m_children.end() || !it->process.isValid())
             continue;
-        if (pidfd_send_signal(it->pidfd, SIGTERM, nullptr, 0) == 0 && !m_closing.contains(p.pid)) {
+        if (it->process.signal(SIGTERM) && !m_closing.contains(p.pid)) {
             m_closing.append(p.pid);
             m_closingNames.append(p.path);
         }

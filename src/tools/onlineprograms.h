@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/processhandle.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -72,7 +74,7 @@ signals:
 private:
     struct Child {
         pid_t pid = 0;
-        int pidfd = -1;
+        ProcessHandle process;
         QString name;
         QSocketNotifier *notifier = nullptr;
     };
