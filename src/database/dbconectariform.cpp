@@ -10,6 +10,7 @@
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
+#include "database/chartlook.h"
 #include "database/connectiondb.h"
 #include "database/connectionlistmodel.h"
 #include "database/dboptionsform.h"
@@ -21,6 +22,7 @@
 #include "settings/askpassword.h"
 #include "settings/settings.h"
 #include "tariff/plantree.h"
+#include "windows/fadein.h"
 #include "windows/placement.h"
 
 #include <QActionGroup>
@@ -115,7 +117,11 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const int reason = index.data(ConnectionListModel::ReasonRole).toInt();
         if (reason == 0 || reason == 3) {
-            const QColor colour = reason == 0 ? QColor(128, 0, 0) : QColor(255, 0, 0);
+            // Dark red cannot be read on a dark base: a lighter red stands in for it there.
+            const bool darkBase = option->palette.color(QPalette::Base).lightness() < 128;
+            const QColor colour = reason == 3 ? QColor(255, 0, 0)
+                                  : darkBase  ? QColor(235, 110, 110)
+                                              : QColor(128, 0, 0);
             option->palette.setColor(QPalette::Text, colour);
             option->palette.setColor(QPalette::HighlightedText,
                                      option->palette.color(QPalette::HighlightedText));
@@ -144,6 +150,7 @@ TDBConectariForm::TDBConectariForm(QWidget *parent) : QDialog(parent)
     setModal(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     build();
+    FadeIn::attach(this);
     FollowLanguage(this, [this] { retranslate(); });
 }
 
@@ -265,8 +272,7 @@ void TDBConectariForm::build()
     m_filterDelay->setInterval(150);
     connect(m_filterDelay, &QTimer::timeout, this, [this] { reload(); });
     connect(m_user, &QLineEdit::textChanged, m_filterDelay, qOverload<>(&QTimer::start));
-    connect(m_connection, &QComboBox::editTextChanged, m_filterDelay,
-            qOverload<>(&QTimer::start));
+    connect(m_connection, &QComboBox::editTextChanged, m_filterDelay, qOverload<>(&QTimer::start));
 
     m_chart = new QChartView(this);
     m_chart->setObjectName(QStringLiteral("chDiagrama"));
@@ -332,9 +338,9 @@ void TDBConectariForm::build()
 
     // Totals.
     auto *totals = new QGridLayout;
-    const char *const totalNames[] = {"lbCostTotal", "lbCostTotalMA", "lbCostTotalMC",
-                                      "lbTraficCaption", "lbTrafic", "lbTimpCaption",
-                                      "lbTimpOnline", "lbInfo"};
+    const char *const totalNames[] = {"lbCostTotal",     "lbCostTotalMA", "lbCostTotalMC",
+                                      "lbTraficCaption", "lbTrafic",      "lbTimpCaption",
+                                      "lbTimpOnline",    "lbInfo"};
     for (const char *name : totalNames) {
         auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
@@ -378,8 +384,7 @@ void TDBConectariForm::build()
         }
     });
     auto *stats = addButton("btnStatistica", new QPushButton(this));
-    connect(stats, &QPushButton::clicked, this,
-            [this] { ShowStatistics(Clock::now(), this); });
+    connect(stats, &QPushButton::clicked, this, [this] { ShowStatistics(Clock::now(), this); });
     auto *exportButton = addButton("btnExport", new QToolButton(this));
     exportButton->setPopupMode(QToolButton::MenuButtonPopup);
     exportButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -553,9 +558,8 @@ void TDBConectariForm::rebuildRecalcMenus()
             for (const TWPTFileInfo &plan : group.plans) {
                 QAction *a = sub->addAction(PlanNodeText(plan));
                 a->setData(plan.Nume);
-                connect(a, &QAction::triggered, this, [this, name = plan.Nume] {
-                    recalculate(name, m_preview->isChecked());
-                });
+                connect(a, &QAction::triggered, this,
+                        [this, name = plan.Nume] { recalculate(name, m_preview->isChecked()); });
             }
         }
         menu->addSeparator();
@@ -789,11 +793,11 @@ void TDBConectariForm::recalculate(const QString &planName, bool preview)
         return;
     }
     if (preview) {
-        MsgInfo(fill(text("ID_PREVIEW"),
-                     {planName.isEmpty() ? text("ID_OWN_PLANS") : planName,
-                      QString::number(result.rows.size()), result.before.displayText(),
-                      result.before.calculationText(), result.after.displayText(),
-                      result.after.calculationText()}));
+        MsgInfo(
+            fill(text("ID_PREVIEW"), {planName.isEmpty() ? text("ID_OWN_PLANS") : planName,
+                                      QString::number(result.rows.size()),
+                                      result.before.displayText(), result.before.calculationText(),
+                                      result.after.displayText(), result.after.calculationText()}));
         return;
     }
     QList<int> changed;
@@ -832,8 +836,7 @@ void TDBConectariForm::exportList(bool csv)
         return;
     const QString path =
         csv ? AskSaveFileName(text("ID_EXPORT_CSV"), QString(), text("ID_CONN_DB"),
-                              {text("ID_CSV_FILES"), text("ID_ALL_FILES")},
-                              QStringLiteral("csv"))
+                              {text("ID_CSV_FILES"), text("ID_ALL_FILES")}, QStringLiteral("csv"))
             : AskSaveFileName(text("ID_EXPORT_HTML"), QString(), text("ID_CONN_DB"),
                               {text("ID_HTML_FILES"), text("ID_ALL_FILES")},
                               QStringLiteral("html"));
@@ -856,10 +859,9 @@ void TDBConectariForm::backup()
     ConnectionDatabase *db = SharedDatabase();
     if (!db)
         return;
-    const QString path = AskSaveFileName(text("ID_BACKUP_BUTTON"), Paths::databaseFolder(),
-                                         QStringLiteral("WirepennyDB.sav"),
-                                         {text("ID_BACKUP_FILES"), text("ID_ALL_FILES")},
-                                         QStringLiteral("sav"));
+    const QString path = AskSaveFileName(
+        text("ID_BACKUP_BUTTON"), Paths::databaseFolder(), QStringLiteral("WirepennyDB.sav"),
+        {text("ID_BACKUP_FILES"), text("ID_ALL_FILES")}, QStringLiteral("sav"));
     if (!path.isEmpty())
         db->backup(path); // tells the user how it went
 }
@@ -908,6 +910,7 @@ void TDBConectariForm::rebuildDiagram()
 {
     QChart *chart = m_chart->chart();
     chart->removeAllSeries();
+    FollowPalette(chart, this);
     for (QAbstractAxis *axis : chart->axes())
         chart->removeAxis(axis);
     const ConnectionDatabase *db = SharedDatabase();
@@ -940,8 +943,10 @@ void TDBConectariForm::rebuildDiagram()
         break;
     case ListPeriod::Custom: {
         const double span = to - from;
-        bars = span < 1 ? Bars::One : span < 7 ? Bars::Weekdays : span < 30.4375 ? Bars::MonthDays
-                                                                                 : Bars::Years;
+        bars = span < 1         ? Bars::One
+               : span < 7       ? Bars::Weekdays
+               : span < 30.4375 ? Bars::MonthDays
+                                : Bars::Years;
         break;
     }
     }
@@ -992,6 +997,7 @@ void TDBConectariForm::rebuildDiagram()
     x->append(labels);
     auto *y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->applyNiceNumbers();
     y->setLabelFormat(m_diagramValue == DiagramValue::OnlineTime ? QStringLiteral("%.0f")
                                                                  : QStringLiteral("%.2f"));
     chart->addAxis(x, Qt::AlignBottom);

@@ -5,6 +5,7 @@
 #include "database/listcolumns.h"
 #include "settings/columns.h"
 #include "settings/options.h"
+#include "windows/fadein.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -57,8 +58,9 @@ TDBOptionsForm::TDBOptionsForm(QWidget *parent) : QDialog(parent)
     const int rows = (kDatabaseColumnCount + 2) / 3;
     for (int i = 0; i < kDatabaseColumnCount; ++i) {
         auto *box = new QCheckBox(this);
-        box->setObjectName(QStringLiteral("cb") + QString::fromLatin1(DatabaseColumns()[i].option)
-                                                      .remove(QLatin1Char(' ')));
+        box->setObjectName(
+            QStringLiteral("cb") +
+            QString::fromLatin1(DatabaseColumns()[i].option).remove(QLatin1Char(' ')));
         grid->addWidget(box, i % rows, i / rows);
         m_boxes.append(box);
     }
@@ -81,6 +83,7 @@ TDBOptionsForm::TDBOptionsForm(QWidget *parent) : QDialog(parent)
         defaults.ResetToDefaults();
         showValues(defaults);
     });
+    FadeIn::attach(this);
     FollowLanguage(this, [this] { retranslate(); });
     showStore();
 }

@@ -4,6 +4,7 @@
 #include "common/retranslate.h"
 #include "database/dbconectariform.h"
 #include "database/invoicingsummary.h"
+#include "windows/fadein.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,8 +52,9 @@ TFacturareForm::TFacturareForm(QWidget *parent) : QDialog(parent)
     // The list of the same ended period.
     connect(m_showConnections, &QPushButton::clicked, this,
             [this] { ShowDatabaseWindow(true, parentWidget()); });
+    FadeIn::attach(this);
     FollowLanguage(this, [this] { retranslate(); });
-    setMinimumWidth(360);
+    setMinimumWidth(440);
 }
 
 void TFacturareForm::fill(TDateTime now)

@@ -5,7 +5,9 @@
 #include "common/langtext.h"
 #include "common/retranslate.h"
 #include "connections/connections.h"
+#include "database/chartlook.h"
 #include "database/invoicing.h"
+#include "windows/fadein.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -76,10 +78,10 @@ QDate toQDate(TDateTime t)
 }
 
 const char *const kValueNames[] = {
-    "lbPerioadaFacturare", "lbAstazi",     "lbConectariAstazi", "lbCostAstazi",
-    "lbTimpOnlineAstazi",  "lbTraficAstazi", "lbConectari",     "lbCost",
-    "lbRataCost",          "lbRecordCost", "lbTimpOnline",      "lbRataTimpOnline",
-    "lbRecordTimpOnline",  "lbTrafic",     "lbRataTrafic",      "lbRecordTrafic",
+    "lbPerioadaFacturare", "lbAstazi",       "lbConectariAstazi", "lbCostAstazi",
+    "lbTimpOnlineAstazi",  "lbTraficAstazi", "lbConectari",       "lbCost",
+    "lbRataCost",          "lbRecordCost",   "lbTimpOnline",      "lbRataTimpOnline",
+    "lbRecordTimpOnline",  "lbTrafic",       "lbRataTrafic",      "lbRecordTrafic",
     "lbProiectie",         "Label16"};
 } // namespace
 
@@ -95,7 +97,9 @@ TStatsForm::TStatsForm(QWidget *parent) : QDialog(parent)
     }
     auto caption = [this](const char *id) {
         auto *l = new QLabel(this);
-        m_captions.insert(QByteArray(id), l);
+        m_captions.append({QByteArray(id), l});
+        if (qstrcmp(id, "ID_PROJECTED") == 0)
+            m_projectedCaption = l;
         return l;
     };
 
@@ -134,7 +138,8 @@ TStatsForm::TStatsForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(head);
 
     auto *groups = new QHBoxLayout;
-    auto addRows = [&](QGroupBox *box, std::initializer_list<std::pair<const char *, const char *>> rows) {
+    auto addRows = [&](QGroupBox *box,
+                       std::initializer_list<std::pair<const char *, const char *>> rows) {
         auto *grid = new QGridLayout(box);
         int r = 0;
         for (const auto &[id, name] : rows) {
@@ -200,6 +205,7 @@ TStatsForm::TStatsForm(QWidget *parent) : QDialog(parent)
     });
     m_liveTimer->start();
 
+    FadeIn::attach(this);
     FollowLanguage(this, [this] { retranslate(); });
     resize(620, 560);
 }
@@ -257,9 +263,9 @@ void TStatsForm::keyPressEvent(QKeyEvent *event)
 void TStatsForm::retranslate()
 {
     setWindowTitle(tr_("ID_STATISTICS"));
-    for (auto it = m_captions.cbegin(); it != m_captions.cend(); ++it) {
-        if (it.key() != "ID_PROJECTED")
-            it.value()->setText(tr_(it.key().constData()));
+    for (const auto &[id, caption] : m_captions) {
+        if (caption != m_projectedCaption)
+            caption->setText(tr_(id.constData()));
     }
     m_labels.value("lbConectariAstazi")->parentWidget()->setProperty("title", tr_("ID_TODAY"));
     m_labels.value("lbConectari")->parentWidget()->setProperty("title", tr_("ID_UNTIL_NOW"));
@@ -319,8 +325,8 @@ void TStatsForm::update()
     label("lbTrafic")->setText(s.TrafficText(s.PeriodTrafficMB));
     label("lbRataTrafic")->setText(s.TrafficText(s.AverageTrafficMB()));
     label("lbRecordTrafic")->setText(s.RecordTrafficText());
-    m_captions.value("ID_PROJECTED")
-        ->setText(tr_("ID_PROJECTED").replace(QLatin1String("%s"), FormatShortDate(s.PeriodEnd)));
+    m_projectedCaption->setText(
+        tr_("ID_PROJECTED").replace(QLatin1String("%s"), FormatShortDate(s.PeriodEnd)));
     label("lbProiectie")->setText(s.CostText(s.ProjectedCostMA(), true));
     fillChart();
 }
@@ -329,6 +335,7 @@ void TStatsForm::fillChart()
 {
     QChart *chart = m_chart->chart();
     chart->removeAllSeries();
+    FollowPalette(chart, this);
     for (QAbstractAxis *axis : chart->axes())
         chart->removeAxis(axis);
     auto *set = new QBarSet(tr_("ID_CHART_COST"));
@@ -348,14 +355,15 @@ void TStatsForm::fillChart()
     x->append(days);
     auto *y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%.2f"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
-    chart->setTitle(tr_("ID_PROJECTED").replace(QLatin1String("%s"),
-                                               FormatShortDate(m_stats.PeriodEnd)) +
-                    QStringLiteral(": ") + m_stats.CostText(m_stats.ProjectedCostMA(), true));
+    chart->setTitle(
+        tr_("ID_PROJECTED").replace(QLatin1String("%s"), FormatShortDate(m_stats.PeriodEnd)) +
+        QStringLiteral(": ") + m_stats.CostText(m_stats.ProjectedCostMA(), true));
 }
 
 void ShowStatistics(TDateTime moment, QWidget *parent)

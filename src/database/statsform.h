@@ -44,8 +44,9 @@ private:
     QPushButton *m_ok;
     QChartView *m_chart;
     QTimer *m_liveTimer;
-    QHash<QByteArray, QLabel *> m_labels;   // values, by control name
-    QHash<QByteArray, QLabel *> m_captions; // captions, by text id
+    QHash<QByteArray, QLabel *> m_labels;          // values, by control name
+    QList<QPair<QByteArray, QLabel *>> m_captions; // captions with their text ids (some repeat)
+    QLabel *m_projectedCaption = nullptr;
     bool m_updating = false;
 };
 

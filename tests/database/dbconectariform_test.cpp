@@ -62,10 +62,10 @@ class DbWindowTest : public QObject {
     void fill()
     {
         // Today is 15 April 2024; invoicing day 31 (no plans): the calendar month.
-        add(dt::encodeDateTime(2022, 6, 1, 8), 7);              // 1
-        add(dt::encodeDateTime(2024, 3, 10, 8), 5);             // 2 last month
+        add(dt::encodeDateTime(2022, 6, 1, 8), 7);                              // 1
+        add(dt::encodeDateTime(2024, 3, 10, 8), 5);                             // 2 last month
         add(dt::encodeDateTime(2024, 4, 2, 8), 3, QStringLiteral("bogdan"), 0); // 3 failed
-        add(dt::encodeDateTime(2024, 4, 14, 23, 50), 2);        // 4 yesterday, last week
+        add(dt::encodeDateTime(2024, 4, 14, 23, 50), 2);                   // 4 yesterday, last week
         add(dt::encodeDateTime(2024, 4, 15, 9), 4, QStringLiteral("Ana")); // 5 today
     }
 
@@ -333,7 +333,8 @@ private slots:
         TDBConectariForm form;
         form.prepare(false);
         form.selectAll();
-        const double before = db->SumCostMA(dt::encodeDate(2024, 4, 1), dt::encodeDate(2024, 4, 30));
+        const double before =
+            db->SumCostMA(dt::encodeDate(2024, 4, 1), dt::encodeDate(2024, 4, 30));
         form.recalculate(QStringLiteral("NoSuchPlan"), false);
         QCOMPARE(MessageSeam::shown().size(), 1);
         QVERIFY(shownText(0).contains(QStringLiteral("\"NoSuchPlan\"")));

@@ -63,7 +63,15 @@ private slots:
         // 10 so far over 10 days of a 30-day period.
         QCOMPARE(form.label("lbProiectie")->text(), QStringLiteral("30.00 EUR"));
         QCOMPARE(form.label("lbCost")->text(), QStringLiteral("10.00 EUR"));
-        QVERIFY(form.label("lbAstazi")->text().endsWith(QStringLiteral("20 days remained until invoicing")));
+        QVERIFY(form.label("lbAstazi")
+                    ->text()
+                    .endsWith(QStringLiteral("20 days remained until invoicing")));
+        // Every figure has its caption, repeated ones ("Record") included.
+        for (const char *box : {"gbAstazi", "gbPanaAcum"}) {
+            auto *group = form.findChild<QWidget *>(QString::fromLatin1(box));
+            for (QLabel *l : group->findChildren<QLabel *>())
+                QVERIFY2(!l->text().isEmpty(), box);
+        }
         // Ties keep the earlier day.
         QVERIFY(form.label("lbRecordCost")->text().startsWith(QStringLiteral("4.00 EUR, on")));
     }
