@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
@@ -25,7 +26,11 @@ inline QStringList ClippedTexts(QWidget *window)
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (label->wordWrap() || label->text().contains(QLatin1Char('\n')))
             continue;
-        check(label, label->text(), label->contentsRect().width());
+        // A label for a control shows its mnemonic underlined, not as "&".
+        QString text = label->text();
+        if (label->buddy())
+            text.remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
+        check(label, text, label->contentsRect().width());
     }
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         // Push buttons keep a margin on each side for their frame, check boxes their box.
