@@ -12,6 +12,8 @@ const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
                           "       wirepenny-cli --help | --version\n"
                           "\n"
                           "Commands:\n"
+                          "  db stats|export|recalc    statistics, export and recalculation of "
+                          "the connection database\n"
                           "  plan check FILE_OR_NAME   list the problems of a tariff plan\n"
                           "  price FILE_OR_NAME ...    price a connection with a tariff plan\n"
                           "  dialup                    the dial-up service and its entries\n"
@@ -58,6 +60,8 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         out << Identity::versionLine() << '\n';
         return 0;
     }
+    if (command == QLatin1String("db"))
+        return RunDbCommand(rest, out, err);
     if (command == QLatin1String("plan"))
         return RunPlanCommand(rest, out, err);
     if (command == QLatin1String("price"))

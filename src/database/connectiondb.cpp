@@ -171,6 +171,36 @@ bool ConnectionDatabase::remove(int id)
     }
 }
 
+bool ConnectionDatabase::updateAll(const QList<TConnectionRecord> &records)
+{
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db);
+        for (const TConnectionRecord &record : records) {
+            Prepared st = d->use(dbschema::updateSql());
+            dbschema::bindRecord(*st, record, false);
+            st->bind(kFieldCount, int32_t(record.id));
+            st->exec();
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QList<int> ConnectionDatabase::removeAll(const QList<int> &ids)
+{
+    QList<int> removed;
+    for (int id : ids) {
+        if (remove(id))
+            removed.append(id);
+    }
+    return removed;
+}
+
 std::optional<TConnectionRecord> ConnectionDatabase::locate(int id) const
 {
     // A row whose new content waits to be written reads as that content.
@@ -308,6 +338,70 @@ double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDa
                               [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
 }
 
+namespace {
+// Half a millisecond below the moment, so a record that started at the same millisecond is not
+// counted.
+TDateTime beforeBound(TDateTime before)
+{
+    return dt::fromMsec(dt::toMsec(before)) - dt::kMillisecond / 2;
+}
+
+template <typename T>
+T sumBefore(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay,
+            TDateTime before)
+{
+    if (!d.db)
+        return T(0);
+    try {
+        Prepared st = d.use(sql);
+        st->bind(1, DayStartBound(fromDay));
+        st->bind(2, beforeBound(before));
+        st->bind(3, int32_t(0)); // no record left out
+        if (!st->executeStep())
+            return T(0);
+        if constexpr (std::is_same_v<T, qint64>)
+            return qint64(st->getColumn(0).getInt64());
+        else
+            return st->getColumn(0).getDouble();
+    } catch (const std::exception &e) {
+        d.error = QString::fromUtf8(e.what());
+        return T(0);
+    }
+}
+
+// What the waiting records add to a bounded sum.
+template <typename T, typename Value>
+T pendingBefore(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime before, Value value)
+{
+    T sum = 0;
+    if (d.pending->isEmpty())
+        return sum;
+    const TDateTime from = DayStartBound(fromDay);
+    const TDateTime to = beforeBound(before);
+    for (const auto &[sign, r] : d.pendingChanges()) {
+        if (r.momentConectare >= from && r.momentConectare < to)
+            sum += sign * value(r);
+    }
+    return sum;
+}
+} // namespace
+
+double ConnectionDatabase::SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const
+{
+    static const std::string sql = rangeSql("total(max(\"Durata\", 0))");
+    return sumBefore<double>(*d, sql, fromDay, before) +
+           pendingBefore<double>(*d, fromDay, before,
+                                 [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
+}
+
+qint64 ConnectionDatabase::SumTrafficBefore(TDateTime fromDay, TDateTime before) const
+{
+    static const std::string sql = rangeSql("sum(\"Trafic total\")");
+    return sumBefore<qint64>(*d, sql, fromDay, before) +
+           pendingBefore<qint64>(*d, fromDay, before,
+                                 [](const TConnectionRecord &r) { return r.traficTotal; });
+}
+
 QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter) const
 {
     QList<TConnectionRecord> out;
@@ -318,10 +412,13 @@ QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter)
     return out;
 }
 
-void ConnectionDatabase::forEachRecord(
-    const RecordFilter &filter, const std::function<bool(const TConnectionRecord &)> &visit) const
+namespace {
+// Runs `columns` over the records the filter lets through, in insertion order, on a statement of
+// its own (so the visitor may use the table too); the visitor returns false to stop.
+void runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
+                 const std::string &columns, const std::function<bool(SQLite::Statement &)> &visit)
 {
-    if (!d->db)
+    if (!d.db)
         return;
     std::string where;
     auto add = [&](const char *condition) {
@@ -335,26 +432,99 @@ void ConnectionDatabase::forEachRecord(
     if (filter.byPeriod)
         add("\"Moment conectare\" >= ? AND \"Moment conectare\" < ?");
     try {
-        // A statement of its own, so the visitor may use the table too.
-        SQLite::Statement query(*d->db, std::string("SELECT ") + dbschema::columnList() +
-                                            " FROM \"WirepennyDB\"" + where + " ORDER BY \"ID\"");
-        SQLite::Statement *st = &query;
+        SQLite::Statement st(*d.db, "SELECT " + columns + " FROM \"WirepennyDB\"" + where +
+                                        " ORDER BY \"ID\"");
         int i = 1;
         if (!filter.user.isEmpty())
-            st->bind(i++, filter.user.toStdString());
+            st.bind(i++, filter.user.toStdString());
         if (!filter.connection.isEmpty())
-            st->bind(i++, filter.connection.toStdString());
+            st.bind(i++, filter.connection.toStdString());
         if (filter.byPeriod) {
-            st->bind(i++, DayStartBound(filter.fromDay));
-            st->bind(i++, DayEndBound(filter.toDay));
+            st.bind(i++, DayStartBound(filter.fromDay));
+            st.bind(i++, DayEndBound(filter.toDay));
         }
-        while (st->executeStep()) {
-            if (!visit(dbschema::readRecord(*st)))
+        while (st.executeStep()) {
+            if (!visit(st))
                 break;
         }
     } catch (const std::exception &e) {
-        d->error = QString::fromUtf8(e.what());
+        d.error = QString::fromUtf8(e.what());
     }
+}
+
+double realOf(const SQLite::Column &c)
+{
+    return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0;
+}
+
+qint64 integerOf(const SQLite::Column &c)
+{
+    return c.isInteger() || c.isFloat() ? qint64(c.getInt64()) : 0;
+}
+
+QString textOf(const SQLite::Column &c)
+{
+    return c.isBlob() ? QString() : QString::fromUtf8(c.getText(""));
+}
+} // namespace
+
+void ConnectionDatabase::forEachRecord(
+    const RecordFilter &filter, const std::function<bool(const TConnectionRecord &)> &visit) const
+{
+    runFiltered(*d, filter, dbschema::columnList(),
+                [&](SQLite::Statement &st) { return visit(dbschema::readRecord(st)); });
+}
+
+void ConnectionDatabase::forEachListKey(const RecordFilter &filter,
+                                        const std::function<void(const ListKey &)> &visit) const
+{
+    ListKey key;
+    runFiltered(*d, filter,
+                "\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", \"Durata\", "
+                "\"Trafic total\", \"Moneda calcul\", \"Moneda afisare\", \"ZecimaleMC\", "
+                "\"ZecimaleMA\", \"Motiv deconectare\"",
+                [&](SQLite::Statement &st) {
+                    key.id = int(integerOf(st.getColumn(0)));
+                    key.moment = realOf(st.getColumn(1));
+                    key.costMC = realOf(st.getColumn(2));
+                    key.costMA = realOf(st.getColumn(3));
+                    key.durata = realOf(st.getColumn(4));
+                    key.traffic = integerOf(st.getColumn(5));
+                    key.currencyMC = textOf(st.getColumn(6));
+                    key.currencyMA = textOf(st.getColumn(7));
+                    key.decimalsMC = int(integerOf(st.getColumn(8)));
+                    key.decimalsMA = int(integerOf(st.getColumn(9)));
+                    key.reason = int(integerOf(st.getColumn(10)));
+                    visit(key);
+                    return true;
+                });
+}
+
+void ConnectionDatabase::forEachValue(
+    const RecordFilter &filter, int field,
+    const std::function<void(int id, const QVariant &value)> &visit) const
+{
+    if (field < 0 || field >= kFieldCount)
+        return;
+    const FieldDef &f = kConnectionFields[std::size_t(field)];
+    runFiltered(*d, filter, std::string("\"ID\", \"") + f.name + "\"", [&](SQLite::Statement &st) {
+        const int id = int(integerOf(st.getColumn(0)));
+        const SQLite::Column c = st.getColumn(1);
+        switch (f.type) {
+        case FieldType::Text:
+            visit(id, textOf(c));
+            break;
+        case FieldType::Int32:
+        case FieldType::Int64:
+            visit(id, integerOf(c));
+            break;
+        case FieldType::Double:
+        case FieldType::DateTime:
+            visit(id, realOf(c));
+            break;
+        }
+        return true;
+    });
 }
 
 namespace {

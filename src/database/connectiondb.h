@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,21 @@ struct DayRow {
     double traficTotal = 0; // bytes
 };
 
+// What the database list keeps of one record for sorting, totals and row colours.
+struct ListKey {
+    int id = 0;
+    TDateTime moment = 0;
+    double costMC = 0;
+    double costMA = 0;
+    TDateTime durata = 0;
+    qint64 traffic = 0;
+    QString currencyMC;
+    QString currencyMA;
+    int decimalsMC = 0;
+    int decimalsMA = 0;
+    int reason = 0;
+};
+
 // Currencies and decimals as one record stored them.
 struct RecordCurrencies {
     QString monedaCalcul;
@@ -65,6 +81,10 @@ public:
     // Creates, checks, repairs and opens the table, telling the user about damage with message
     // boxes. After Failed the table is closed and the caller ends the program.
     DbOpenResult open();
+    // Opens a table that exists, for tools: never creates, repairs or asks anything. False with
+    // lastError() when the file is missing, damaged, foreign or newer; an older schema gets only
+    // its index updates.
+    bool openExisting();
     void close();
     bool isOpen() const;
     QString fileName() const;
@@ -78,6 +98,10 @@ public:
     // Many new records in one transaction (imports, generated tables): all or none.
     bool insertAll(const QList<TConnectionRecord> &records);
     bool remove(int id);
+    // Several records rewritten in one transaction: all or none.
+    bool updateAll(const QList<TConnectionRecord> &records);
+    // Deletes each "ID" on its own; returns those that were deleted.
+    QList<int> removeAll(const QList<int> &ids);
     std::optional<TConnectionRecord> locate(int id) const;
     int idOfTimestamp(TDateTime timestamp) const; // the newest such record; 0 when none
     // The newest record of a connection (exact entry name).
@@ -103,12 +127,22 @@ public:
     double SumDuration(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
     double SumPositiveDuration(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;
+    // The same over the records that started from the start of fromDay up to, not including,
+    // the moment `before` (to the millisecond): what was used before a connection began.
+    double SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const;
+    qint64 SumTrafficBefore(TDateTime fromDay, TDateTime before) const;
 
     // Records in insertion order.
     QList<TConnectionRecord> records(const RecordFilter &filter) const;
     // The same one by one, without holding them all; the visitor returns false to stop.
     void forEachRecord(const RecordFilter &filter,
                        const std::function<bool(const TConnectionRecord &)> &visit) const;
+    // The list's keys of the same records, and one field (index into kConnectionFields) of
+    // them by "ID": text as QString, integers as qint64, the rest as double.
+    void forEachListKey(const RecordFilter &filter,
+                        const std::function<void(const ListKey &)> &visit) const;
+    void forEachValue(const RecordFilter &filter, int field,
+                      const std::function<void(int id, const QVariant &value)> &visit) const;
     // Per-day totals of the period, one row for each day with records, in date order; the
     // record excludeId (as for the sums) left out.
     QList<DayRow> dayTotals(TDateTime fromDay, TDateTime toDay, int excludeId = 0) const;

@@ -368,6 +368,41 @@ DbOpenResult ConnectionDatabase::open()
     return result;
 }
 
+bool ConnectionDatabase::openExisting()
+{
+    close();
+    d->error.clear();
+    if (!QFileInfo(d->file).isFile()) {
+        d->error = QStringLiteral("no database file %1").arg(d->file);
+        return false;
+    }
+    try {
+        auto db =
+            std::make_unique<SQLite::Database>(dbschema::openFile(d->file, SQLite::OPEN_READWRITE));
+        switch (dbschema::inspect(*db)) {
+        case dbschema::Shape::Newer:
+            throw InitError{QStringLiteral("the database was written by a newer version")};
+        case dbschema::Shape::Foreign:
+        case dbschema::Shape::Empty:
+            throw InitError{QStringLiteral("not a Wirepenny database: %1").arg(d->file)};
+        case dbschema::Shape::Ours:
+            break;
+        }
+        if (const QString problem = dbschema::checkIntegrity(*db, true); !problem.isEmpty())
+            throw InitError{QStringLiteral("damaged database: %1").arg(problem)};
+        dbschema::migrate(*db);
+        d->db = std::move(db);
+        d->statements.clear();
+        return true;
+    } catch (const InitError &e) {
+        d->error = e.message;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    d->closeDb();
+    return false;
+}
+
 void ConnectionDatabase::Impl::startBackgroundCheck()
 {
     const QString path = file;

@@ -50,9 +50,16 @@ void TStats::Compute(bool excludeLive, TDateTime moment)
 void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *plans,
                      bool excludeLive, TDateTime moment)
 {
+    Compute(database, plans, excludeLive, moment, CurrentInvoicingDay(plans));
+}
+
+void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *plans,
+                     bool excludeLive, TDateTime moment, int invoicingDay)
+{
     *this = TStats();
     Moment = moment;
-    PeriodStart = InvoicingPeriodStart(moment, CurrentInvoicingDay(plans));
+    PeriodStart = InvoicingPeriodStart(moment, invoicingDay);
+    PeriodEnd = NextInvoicingDay(PeriodStart, invoicingDay);
     const TDateTime lastDay = dt::dateOf(moment);
 
     CurrencyMC = QStringLiteral("(?)");
@@ -147,6 +154,16 @@ void TStats::Compute(const ConnectionDatabase *database, const ConnectionPlans *
 int TStats::DaysSoFar() const
 {
     return int(DaysBetween(PeriodStart, Moment)) + 1;
+}
+
+int TStats::PeriodDays() const
+{
+    return int(DaysBetween(PeriodStart, PeriodEnd)) + 1;
+}
+
+double TStats::ProjectedCostMA() const
+{
+    return PeriodCostMA * PeriodDays() / DaysSoFar();
 }
 
 double TStats::AverageCostMA() const

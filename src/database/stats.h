@@ -23,6 +23,7 @@ class TStats {
 public:
     TDateTime Moment = 0;
     TDateTime PeriodStart = 0; // InvoicingPeriodStart(Moment)
+    TDateTime PeriodEnd = 0;   // NextInvoicingDay(PeriodStart): the period's last day
 
     int TodayCount = 0;
     double TodayCostMA = 0;
@@ -56,9 +57,17 @@ public:
     void Compute(bool excludeLive, TDateTime moment); // SharedDatabase(), CurrentConnectionPlans()
     void Compute(const ConnectionDatabase *database, const ConnectionPlans *plans, bool excludeLive,
                  TDateTime moment);
+    // The same with a given invoicing day (1-31) instead of the one in force.
+    void Compute(const ConnectionDatabase *database, const ConnectionPlans *plans, bool excludeLive,
+                 TDateTime moment, int invoicingDay);
 
     // Days of the period so far, the day of Moment included: the divisor of the averages.
     int DaysSoFar() const;
+    // Days of the whole period, PeriodStart to PeriodEnd.
+    int PeriodDays() const;
+    // What the period will have cost at this pace: PeriodCostMA x PeriodDays / DaysSoFar (the
+    // subscription not included).
+    double ProjectedCostMA() const;
     double AverageCostMA() const;
     TDateTime AverageDuration() const; // whole seconds
     double AverageTrafficMB() const;

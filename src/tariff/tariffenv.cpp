@@ -27,6 +27,16 @@ qint64 DatabasePeriodSums::SumTraffic(TDateTime fromDay, TDateTime toDay, int ex
     return m_db.SumTraffic(fromDay, toDay, excludeId);
 }
 
+double DatabasePeriodSums::SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const
+{
+    return m_db.SumPositiveDurationBefore(fromDay, before);
+}
+
+qint64 DatabasePeriodSums::SumTrafficBefore(TDateTime fromDay, TDateTime before) const
+{
+    return m_db.SumTrafficBefore(fromDay, before);
+}
+
 void SetPeriodSums(const PeriodSums *sums)
 {
     sources().sums = sums;

@@ -39,6 +39,17 @@ public:
     virtual ~PeriodSums() = default;
     virtual double SumPositiveDuration(TDateTime fromDay, TDateTime toDay, int excludeId) const = 0;
     virtual qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId) const = 0;
+    // The same over the records that started from the start of fromDay up to, not including,
+    // the moment `before`. Without a table of moments: the whole days before that day.
+    virtual double SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const
+    {
+        return dt::dateOf(before) > fromDay ? SumPositiveDuration(fromDay, dt::dateOf(before) - 1, 0)
+                                            : 0.0;
+    }
+    virtual qint64 SumTrafficBefore(TDateTime fromDay, TDateTime before) const
+    {
+        return dt::dateOf(before) > fromDay ? SumTraffic(fromDay, dt::dateOf(before) - 1, 0) : 0;
+    }
 };
 
 // The connection table as period sums. The table must outlive the adapter.
@@ -47,6 +58,8 @@ public:
     explicit DatabasePeriodSums(const ConnectionDatabase &db) : m_db(db) {}
     double SumPositiveDuration(TDateTime fromDay, TDateTime toDay, int excludeId) const override;
     qint64 SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId) const override;
+    double SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const override;
+    qint64 SumTrafficBefore(TDateTime fromDay, TDateTime before) const override;
 
 private:
     const ConnectionDatabase &m_db;

@@ -1,0 +1,386 @@
+#include "database/connectionlistmodel.h"
+
+#include "database/listcolumns.h"
+
+#include <QCollator>
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace {
+constexpr int kMaxPages = 16;
+
+Qt::Alignment alignmentOf(int column)
+{
+    if (column < 0)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    switch (DatabaseColumns()[std::size_t(column)].align) {
+    case ColumnAlign::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case ColumnAlign::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlign::Center:
+        break;
+    }
+    return Qt::AlignCenter;
+}
+
+// The stored field a list column is read from.
+int fieldOf(int column)
+{
+    const QByteArray option = DatabaseColumns()[std::size_t(column)].option;
+    const QByteArray name = option == "Cost"    ? QByteArray("CostMC")
+                            : option == "Tarif" ? QByteArray("Fisier tarif")
+                                                : option;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (name == kConnectionFields[std::size_t(i)].name)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+ConnectionListModel::ConnectionListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void ConnectionListModel::setDatabase(const ConnectionDatabase *database)
+{
+    m_db = database;
+}
+
+void ConnectionListModel::setColumns(const QList<int> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+quint16 ConnectionListModel::currencyIndex(const QString &code)
+{
+    const auto it = m_currencyIndex.constFind(code);
+    if (it != m_currencyIndex.cend())
+        return *it;
+    const quint16 index = quint16(qMin<qsizetype>(m_currencies.size(), 0xffff));
+    if (m_currencies.size() < 0xffff) {
+        m_currencies.append(code);
+        m_currencyIndex.insert(code, index);
+    }
+    return index;
+}
+
+ConnectionListModel::Row ConnectionListModel::makeRow(const ListKey &k)
+{
+    Row r{};
+    r.id = k.id;
+    r.currencyMC = currencyIndex(k.currencyMC);
+    r.currencyMA = currencyIndex(k.currencyMA);
+    r.moment = k.moment;
+    r.costMC = k.costMC;
+    r.costMA = k.costMA;
+    r.durata = k.durata;
+    r.traffic = k.traffic;
+    r.decimalsMC = quint8(qBound(0, k.decimalsMC, 255));
+    r.decimalsMA = quint8(qBound(0, k.decimalsMA, 255));
+    r.reason = quint8(qBound(0, k.reason, 255));
+    return r;
+}
+
+void ConnectionListModel::reload(const RecordFilter &filter)
+{
+    beginResetModel();
+    m_filter = filter;
+    m_rows.clear();
+    m_currencies.clear();
+    m_currencyIndex.clear();
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    dropPages();
+    if (m_db) {
+        m_db->forEachListKey(filter, [this](const ListKey &k) { m_rows.push_back(makeRow(k)); });
+        m_rows.shrink_to_fit();
+    }
+    endResetModel();
+}
+
+int ConnectionListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ConnectionListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size()) + 1;
+}
+
+void ConnectionListModel::dropPages() const
+{
+    m_pages.clear();
+    m_pageUse.clear();
+}
+
+const TConnectionRecord *ConnectionListModel::cachedRecord(int row) const
+{
+    if (!m_db || row < 0 || row >= int(m_rows.size()))
+        return nullptr;
+    const int page = row / kPageSize;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        std::vector<TConnectionRecord> records;
+        const int first = page * kPageSize;
+        const int last = qMin(int(m_rows.size()), first + kPageSize);
+        records.reserve(std::size_t(last - first));
+        for (int i = first; i < last; ++i) {
+            auto r = m_db->locate(m_rows[std::size_t(i)].id);
+            records.push_back(r ? *r : TConnectionRecord{});
+        }
+        if (m_pages.size() >= kMaxPages && !m_pageUse.isEmpty())
+            m_pages.remove(m_pageUse.takeFirst());
+        it = m_pages.insert(page, std::move(records));
+    }
+    m_pageUse.removeOne(page);
+    m_pageUse.append(page);
+    return &(*it)[std::size_t(row - page * kPageSize)];
+}
+
+QVariant ConnectionListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const int column = index.column() == 0 ? -1 : m_columns.value(index.column() - 1, -2);
+    if (column == -2)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column < 0)
+            return index.row() + 1;
+        if (const TConnectionRecord *r = cachedRecord(index.row()))
+            return ColumnCellText(column, *r);
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(column));
+    case ReasonRole:
+        return int(m_rows[std::size_t(index.row())].reason);
+    default:
+        return {};
+    }
+}
+
+QVariant ConnectionListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    const int column = section == 0 ? -1 : m_columns.value(section - 1, -2);
+    if (column == -2)
+        return {};
+    if (role == Qt::DisplayRole)
+        return ColumnCaption(column);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignmentOf(column));
+    return {};
+}
+
+void ConnectionListModel::sort(int section, Qt::SortOrder order)
+{
+    if (section <= 0 || section > m_columns.size())
+        return;
+    const int column = m_columns[section - 1];
+    const int field = fieldOf(column);
+    std::vector<std::size_t> order_(m_rows.size());
+    std::iota(order_.begin(), order_.end(), std::size_t(0));
+    const bool descending = order == Qt::DescendingOrder;
+
+    auto sortBy = [&](auto keyOf) {
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            return descending ? keyOf(b) < keyOf(a) : keyOf(a) < keyOf(b);
+        });
+    };
+
+    const FieldType type =
+        field >= 0 ? kConnectionFields[std::size_t(field)].type : FieldType::Int32;
+    const QByteArray option = DatabaseColumns()[std::size_t(column)].option;
+    if (option == "Moment conectare") {
+        sortBy([&](std::size_t i) { return m_rows[i].moment; });
+    } else if (option == "Durata") {
+        sortBy([&](std::size_t i) { return m_rows[i].durata; });
+    } else if (option == "Cost") {
+        sortBy([&](std::size_t i) { return m_rows[i].costMC; });
+    } else if (option == "Trafic total") {
+        sortBy([&](std::size_t i) { return m_rows[i].traffic; });
+    } else if (option == "Motiv deconectare") {
+        // By the reason's text, compared as text: rank the few distinct reasons first.
+        QCollator collator;
+        QList<int> reasons;
+        for (const Row &r : m_rows) {
+            if (!reasons.contains(r.reason))
+                reasons.append(r.reason);
+        }
+        std::sort(reasons.begin(), reasons.end(), [&](int a, int b) {
+            return collator.compare(ReasonText(a), ReasonText(b)) < 0;
+        });
+        std::array<int, 256> rank{};
+        for (int i = 0; i < reasons.size(); ++i)
+            rank[std::size_t(reasons[i])] = i;
+        sortBy([&](std::size_t i) { return rank[m_rows[i].reason]; });
+    } else if (m_db && field >= 0) {
+        QHash<int, std::size_t> rowOf;
+        rowOf.reserve(qsizetype(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            rowOf.insert(m_rows[i].id, i);
+        if (type == FieldType::Text) {
+            QCollator collator;
+            std::vector<QCollatorSortKey> keys(m_rows.size(), collator.sortKey(QString()));
+            m_db->forEachValue(m_filter, field, [&](int id, const QVariant &v) {
+                if (const auto it = rowOf.constFind(id); it != rowOf.cend())
+                    keys[*it] = collator.sortKey(v.toString());
+            });
+            std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+                return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
+            });
+        } else if (type == FieldType::Int32 || type == FieldType::Int64) {
+            std::vector<qint64> keys(m_rows.size(), 0);
+            m_db->forEachValue(m_filter, field, [&](int id, const QVariant &v) {
+                if (const auto it = rowOf.constFind(id); it != rowOf.cend())
+                    keys[*it] = v.toLongLong();
+            });
+            sortBy([&](std::size_t i) { return keys[i]; });
+        } else {
+            std::vector<double> keys(m_rows.size(), 0);
+            m_db->forEachValue(m_filter, field, [&](int id, const QVariant &v) {
+                if (const auto it = rowOf.constFind(id); it != rowOf.cend())
+                    keys[*it] = v.toDouble();
+            });
+            sortBy([&](std::size_t i) { return keys[i]; });
+        }
+    } else {
+        return;
+    }
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> newRowOf(m_rows.size());
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        newRowOf[order_[i]] = int(i);
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (std::size_t i : order_)
+        sorted.push_back(m_rows[i]);
+    m_rows.swap(sorted);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(newRowOf[std::size_t(i.row())], i.column()));
+    changePersistentIndexList(before, after);
+    dropPages();
+    m_sortColumn = section;
+    m_sortOrder = order;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int ConnectionListModel::idAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[std::size_t(row)].id : 0;
+}
+
+int ConnectionListModel::rowOfId(int id) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+TDateTime ConnectionListModel::momentAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[std::size_t(row)].moment : 0;
+}
+
+std::optional<TConnectionRecord> ConnectionListModel::recordAt(int row) const
+{
+    if (const TConnectionRecord *r = cachedRecord(row))
+        return *r;
+    return std::nullopt;
+}
+
+ListTotals ConnectionListModel::totals(const std::function<bool(int row)> &counts) const
+{
+    ListTotals t;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (counts && !counts(int(i)))
+            continue;
+        const Row &r = m_rows[i];
+        t.add(r.costMC, r.costMA, r.traffic, r.durata, m_currencies.value(r.currencyMC),
+              m_currencies.value(r.currencyMA), r.decimalsMC, r.decimalsMA);
+    }
+    return t;
+}
+
+QList<int> ConnectionListModel::rowsIn(const DayRange &range) const
+{
+    QList<int> out;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (range.contains(m_rows[i].moment))
+            out.append(int(i));
+    }
+    return out;
+}
+
+void ConnectionListModel::removeIds(const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QSet<int> gone(ids.cbegin(), ids.cend());
+    // From the bottom, so the rows above keep their numbers while removing.
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        if (!gone.contains(m_rows[std::size_t(row)].id))
+            continue;
+        int first = row;
+        while (first > 0 && gone.contains(m_rows[std::size_t(first - 1)].id))
+            --first;
+        beginRemoveRows({}, first, row);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + row + 1);
+        endRemoveRows();
+        row = first;
+    }
+    dropPages();
+}
+
+void ConnectionListModel::refreshIds(const QList<int> &ids)
+{
+    if (!m_db || ids.isEmpty())
+        return;
+    for (int id : ids) {
+        const int row = rowOfId(id);
+        const auto r = row >= 0 ? m_db->locate(id) : std::nullopt;
+        if (!r)
+            continue;
+        ListKey k;
+        k.id = r->id;
+        k.moment = r->momentConectare;
+        k.costMC = r->costMC;
+        k.costMA = r->costMA;
+        k.durata = r->durata;
+        k.traffic = r->traficTotal;
+        k.currencyMC = r->monedaCalcul;
+        k.currencyMA = r->monedaAfisare;
+        k.decimalsMC = r->zecimaleMC;
+        k.decimalsMA = r->zecimaleMA;
+        k.reason = r->motivDeconectare;
+        m_rows[std::size_t(row)] = makeRow(k);
+    }
+    dropPages();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columnCount() - 1));
+}
+
+RecordWalk ConnectionListModel::walk() const
+{
+    return [this](const RecordVisitor &visit) {
+        for (int row = 0; row < int(m_rows.size()); ++row) {
+            if (const TConnectionRecord *r = cachedRecord(row))
+                visit(*r);
+        }
+    };
+}

@@ -1,0 +1,205 @@
+#include "database/listcolumns.h"
+
+#include "common/format.h"
+#include "common/langtext.h"
+#include "settings/options.h"
+#include "settings/settings.h"
+
+#include <QLocale>
+#include <memory>
+
+namespace {
+const LangTable &table()
+{
+    // clang-format off
+    static const LangTable t("TDBConectariForm", {
+        {"ID_CONN_DB", "Connection Database", "Baza de date a conectarilor"},
+        {"COL_NO", "No.", "Nr."},
+        {"COL_USER", "User", "Utilizator"},
+        {"COL_CONN", "Connection", "Conexiune"},
+        {"COL_CONN_SPEED", "Connection speed", "Viteza conectare"},
+        {"COL_TIME_CONNECTED", "Time connected", "Moment conectare"},
+        {"COL_TIME_DISCONNECTED", "Time disconnected", "Moment deconectare"},
+        {"COL_DURATION", "Duration", "Durata"},
+        {"COL_COST", "Cost", "Cost"},
+        {"COL_PHONE_IMPULSES", "Phone impulses", "Impulsuri"},
+        {"COL_AVERAGE_SPEED", "Average speed", "Viteza medie"},
+        {"COL_MAXIMUM_SPEED", "Maximum speed", "Viteza maxima"},
+        {"COL_AVERAGE_SEND_SPEED", "Average send speed", "Viteza medie trimitere"},
+        {"COL_MAXIMUM_SEND_SPEED", "Maximum send speed", "Viteza maxima trimitere"},
+        {"COL_AVERAGE_RECEIVE_SPEED", "Average receive speed", "Viteza medie primire"},
+        {"COL_MAXIMUM_RECEIVE_SPEED", "Maximum receive speed", "Viteza maxima primire"},
+        {"COL_KB_RECEIVED", "KB received", "KB primiti"},
+        {"COL_KB_SENT", "KB sent", "KB trimisi"},
+        {"COL_KB_TRANSFERRED", "Traffic", "Trafic"},
+        {"COL_CLIENT_IP", "Client IP", "IP client"},
+        {"COL_SERVER_IP", "Server IP", "IP server"},
+        {"COL_REASON_OF_DISCONNECT", "Reason of disconnect", "Motiv deconectare"},
+        {"COL_TARIFF_PLAN", "Tariff plan", "Plan tarifar"},
+        {"ID_KB", "KB", "KB"},
+        {"ID_CONNECTION_FAILED", "connection failed", "conectare esuata"},
+        {"ID_CONNECTION_LOST", "connection lost", "conexiune pierduta"},
+        {"ID_NORMAL_DISCONNECT", "normal disconnect", "deconectare normala"},
+        {"ID_WRONG_PASS", "wrong typed password", "parola gresita"},
+        {"ID_SLOGAN", "Wirepenny, Your Dial-Up Program", "Wirepenny, programul tau de dial-up"},
+        {"ID_TOTAL_COST", "Total cost", "Cost total"},
+        {"ID_TOTAL_TRAFFIC", "Total traffic", "Trafic total"},
+        {"ID_ONLINE_TIME", "Online time", "Timp online"},
+        {"ID_SELECTED_RECORDS", "%d selected records", "%d inregistrari selectate"},
+        {"ID_DIFFERENT_TARIFF_PLANS",
+         "In the selected records you have 2 or more different currencies!\\n\\nDue to this "
+         "issue, Wirepenny cannot estimate correctly the cost!\\n\\nPlease right-click on the "
+         "database records and select\\nRecalculate cost->[tariff plan file]",
+         "In inregistrarile selectate aveti 2 sau mai multe monede diferite!\\n\\nDin aceasta "
+         "cauza, Wirepenny nu poate estima corect costul!\\n\\nFaceti clic dreapta pe "
+         "inregistrari si alegeti\\nRecalculeaza costul->[fisier tarif]"},
+        {"ID_EXPORT_FAILED", "Export to %s failed:\\n%s", "Exportul in %s a esuat:\\n%s"},
+        {"ID_RECALC_PLAN_FAILED",
+         "The tariff plan \"%s\" cannot be loaded.\\n\\nNothing has been recalculated.",
+         "Planul tarifar \"%s\" nu poate fi incarcat.\\n\\nNu s-a recalculat nimic."},
+    });
+    // clang-format on
+    return t;
+}
+
+std::unique_ptr<TOptions> &storeSlot()
+{
+    static std::unique_ptr<TOptions> store;
+    return store;
+}
+
+QString kbText(qint64 bytes)
+{
+    return QLocale().toString(double(bytes) / 1024.0, 'f', 2) + QLatin1Char(' ') +
+           DbListText("ID_KB");
+}
+
+QString momentText(TDateTime moment)
+{
+    return DayNames().value(dt::dayOfWeek(moment)).left(2) + QStringLiteral(", ") +
+           FormatShortDate(moment) + QStringLiteral("  ") + FormatTimeOfDay(moment);
+}
+
+QString amount(double value, int decimals)
+{
+    return QLocale().toString(value, 'f', qBound(0, decimals, 15));
+}
+} // namespace
+
+QString DbListText(const char *id)
+{
+    return table().text(id);
+}
+
+TOptions &ColumnStore()
+{
+    auto &store = storeSlot();
+    if (!store) {
+        store = std::make_unique<TOptions>();
+        AddColumnOptions(*store);
+        store->Load(ColumnSettingsPath());
+    }
+    return *store;
+}
+
+bool SaveColumnStore()
+{
+    return ColumnStore().Save(ColumnSettingsPath());
+}
+
+void ReloadColumnStore()
+{
+    storeSlot().reset();
+}
+
+QList<int> VisibleColumns(const TOptions &store)
+{
+    QList<int> out;
+    const auto &columns = DatabaseColumns();
+    for (int i = 0; i < kDatabaseColumnCount; ++i) {
+        if (store.Get(QString::fromUtf8(columns[std::size_t(i)].option)).toBool())
+            out.append(i);
+    }
+    return out;
+}
+
+QList<int> VisibleColumns()
+{
+    return VisibleColumns(ColumnStore());
+}
+
+QString ColumnCaption(int column)
+{
+    if (column < 0 || column >= kDatabaseColumnCount)
+        return DbListText("COL_NO");
+    return DbListText(DatabaseColumns()[std::size_t(column)].captionId);
+}
+
+QString ReasonText(int reason)
+{
+    switch (reason) {
+    case ReasonConnectionFailed:
+        return DbListText("ID_CONNECTION_FAILED");
+    case ReasonConnectionLost:
+        return DbListText("ID_CONNECTION_LOST");
+    case ReasonWrongPassword:
+        return DbListText("ID_WRONG_PASS");
+    default:
+        return DbListText("ID_NORMAL_DISCONNECT");
+    }
+}
+
+QString ColumnCellText(int column, const TConnectionRecord &r)
+{
+    switch (column) {
+    case 0:
+        return r.user;
+    case 1:
+        return r.conexiune;
+    case 2:
+        return QString::number(r.vitezaConectare) + QStringLiteral(" bps");
+    case 3:
+        return momentText(r.momentConectare);
+    case 4:
+        return momentText(r.momentDeconectare);
+    case 5:
+        return FormatDuration(r.durata);
+    case 6: {
+        QString text = amount(r.costMA, r.zecimaleMA) + QLatin1Char(' ') + r.monedaAfisare;
+        if (r.monedaCalcul != r.monedaAfisare)
+            text += QStringLiteral(" (") + amount(r.costMC, r.zecimaleMC) + QLatin1Char(' ') +
+                    r.monedaCalcul + QLatin1Char(')');
+        return text;
+    }
+    case 7:
+        return QString::number(r.impulsuri);
+    case 8:
+        return kbText(r.vitezaMedie);
+    case 9:
+        return kbText(r.vitezaMaxima);
+    case 10:
+        return kbText(r.vitezaMedieSend);
+    case 11:
+        return kbText(r.vitezaMaximaSend);
+    case 12:
+        return kbText(r.vitezaMedieReceive);
+    case 13:
+        return kbText(r.vitezaMaximaReceive);
+    case 14:
+        return kbText(r.bytesPrimiti);
+    case 15:
+        return kbText(r.bytesTransmisi);
+    case 16:
+        return kbText(r.traficTotal);
+    case 17:
+        return r.ipClient;
+    case 18:
+        return r.ipServer;
+    case 19:
+        return ReasonText(r.motivDeconectare);
+    case 20:
+        return r.fisierTarif;
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,121 @@
+#include "database/recalc.h"
+
+#include "database/connectiondb.h"
+#include "database/invoicing.h"
+#include "tariff/tarif.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+std::unique_ptr<TTarif> loadPlan(const QString &name, const QString &file)
+{
+    auto tarif = std::make_unique<TTarif>();
+    const bool ok = file.isEmpty() ? tarif->Load(name) : tarif->LoadFile(file);
+    if (!ok || !tarif->Loaded())
+        return nullptr;
+    return tarif;
+}
+} // namespace
+
+RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
+                                 const RecalcPlan &plan, int invoicingDay, bool write, int liveId)
+{
+    RecalcResult result;
+    QList<TConnectionRecord> records;
+    for (int id : ids) {
+        const auto r = id == liveId ? std::nullopt : db.locate(id);
+        if (r)
+            records.append(*r);
+        else
+            result.skipped.append(id);
+    }
+
+    // Every plan first, so that a plan that cannot be loaded changes nothing.
+    std::map<QString, std::unique_ptr<TTarif>> plans;
+    std::unique_ptr<TTarif> given;
+    if (!plan.own()) {
+        given = loadPlan(plan.name, plan.file);
+        if (!given) {
+            result.failedPlan = plan.file.isEmpty() ? plan.name : plan.file;
+            return result;
+        }
+    } else {
+        for (const TConnectionRecord &r : records) {
+            if (plans.count(r.fisierTarif))
+                continue;
+            auto tarif = loadPlan(r.fisierTarif, {});
+            if (!tarif) {
+                result.failedPlan = r.fisierTarif;
+                return result;
+            }
+            plans.emplace(r.fisierTarif, std::move(tarif));
+        }
+    }
+
+    QList<TConnectionRecord> changed;
+    for (const TConnectionRecord &r : records) {
+        TTarif &t = given ? *given : *plans.at(r.fisierTarif);
+        RecalcRow row;
+        row.before = r;
+        row.after = r;
+        const TDateTime t0 = r.momentConectare;
+        const TDateTime t1 = r.momentDeconectare;
+        const TDateTime periodStart = InvoicingPeriodStart(t0, invoicingDay);
+        double cost = 0;
+        qint64 impulses = 0;
+        if (t.Type() == PlanType::Traffic) {
+            row.trafficPlan = true;
+            const double usedKB = double(db.SumTrafficBefore(periodStart, t0)) / 1024.0;
+            const double included = double(t.Plan().KBInclusi);
+            const double freeKB = included >= usedKB ? included - usedKB : 0.0;
+            row.free = freeKB;
+            const quint64 bytes = quint64(qMax<qint64>(0, r.traficTotal));
+            cost = t.CostForTraffic(bytes, freeKB, t0);
+            impulses = t.ImpulsesForTraffic(bytes, t0);
+        } else {
+            const double used = db.SumPositiveDurationBefore(periodStart, t0);
+            const TDateTime included = t.Plan().TimpInclus;
+            const TDateTime freeTime = used > included ? 0.0 : included - used;
+            row.free = double(dt::toMsec(freeTime)) / 1000.0;
+            cost = t.CostBetween(t0, t1, freeTime);
+            impulses = t.ImpulsesBetween(t0, t1);
+        }
+        if (!t.Loaded()) {
+            // A moment the plan does not cover: the plan is unusable for this record.
+            result.failedPlan = t.PlanName();
+            result.rows.clear();
+            return result;
+        }
+        TConnectionRecord &a = row.after;
+        if (given)
+            a.fisierTarif = t.PlanName().left(50);
+        a.costMC = t.WithVAT(cost);
+        a.costMA = t.ToDisplay(cost);
+        a.impulsuri = int(impulses);
+        a.monedaCalcul = t.CurrencyMC().left(50);
+        a.monedaAfisare = t.CurrencyMA().left(50);
+        a.zecimaleMC = t.DecimalsMC();
+        a.zecimaleMA = t.DecimalsMA();
+        result.before.add(row.before);
+        result.after.add(a);
+        changed.append(a);
+        result.rows.append(row);
+    }
+    if (write && !changed.isEmpty() && !db.updateAll(changed)) {
+        result.error = db.lastError();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+QList<int> DeleteRecords(ConnectionDatabase &db, const QList<int> &ids, int liveId)
+{
+    QList<int> wanted;
+    for (int id : ids) {
+        if (id != liveId)
+            wanted.append(id);
+    }
+    return db.removeAll(wanted);
+}

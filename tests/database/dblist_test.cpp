@@ -1,0 +1,237 @@
+// The database list's shared pieces: period ranges, totals, escapes, recalculation, deletion.
+#include "database/connectionlistmodel.h"
+#include "database/dbfixture.h"
+#include "database/listexport.h"
+#include "database/listtotals.h"
+#include "database/periodrange.h"
+#include "database/recalc.h"
+#include "tariff/planfile.h"
+
+#include <QBuffer>
+
+namespace {
+TDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return dt::encodeDateTime(y, m, d, h, mi, s, ms);
+}
+} // namespace
+
+TEST(PeriodRange, ButtonsCoverTheirDays)
+{
+    const TDateTime now = at(2024, 3, 15, 12);
+    struct Case {
+        ListPeriod period;
+        TDateTime from;
+        TDateTime to;
+    };
+    // Invoicing day 31: last month is the whole of February, the last invoicing day included.
+    const Case cases[] = {
+        {ListPeriod::Today, at(2024, 3, 15), at(2024, 3, 15)},
+        {ListPeriod::LastWeek, at(2024, 3, 9), at(2024, 3, 15)},
+        {ListPeriod::CurrentMonth, at(2024, 3, 1), at(2024, 3, 15)},
+        {ListPeriod::LastMonth, at(2024, 2, 1), at(2024, 2, 29)},
+    };
+    for (const Case &c : cases) {
+        const DayRange r = PeriodRange(c.period, now, 31);
+        EXPECT_FALSE(r.all);
+        EXPECT_EQ(r.fromDay, c.from) << int(c.period);
+        EXPECT_EQ(r.toDay, c.to) << int(c.period);
+    }
+    EXPECT_TRUE(PeriodRange(ListPeriod::All, now, 31).all);
+    const DayRange custom =
+        PeriodRange(ListPeriod::Custom, now, 31, at(2024, 3, 10, 18), at(2024, 3, 2, 7));
+    EXPECT_EQ(custom.fromDay, at(2024, 3, 2));
+    EXPECT_EQ(custom.toDay, at(2024, 3, 10));
+    const DayRange feb = PeriodRange(ListPeriod::LastMonth, now, 31);
+    EXPECT_TRUE(feb.contains(at(2024, 2, 29, 23, 59, 59, 999)));
+    EXPECT_FALSE(feb.contains(at(2024, 3, 1)));
+}
+
+TEST(ListTotals, SecondCurrencyKeepsSummingTrafficAndTime)
+{
+    ListTotals t;
+    TConnectionRecord a = MakeRecord(at(2024, 1, 1), 2, dt::kHour, 1048576);
+    TConnectionRecord b = MakeRecord(at(2024, 1, 2), 3, dt::kHour, 1048576);
+    b.monedaAfisare = QStringLiteral("USD");
+    b.monedaCalcul = QStringLiteral("GBP");
+    TConnectionRecord c = MakeRecord(at(2024, 1, 3), 4, dt::kHour, 1048576);
+    t.add(a);
+    t.add(b);
+    t.add(c);
+    EXPECT_TRUE(t.mismatchMA);
+    EXPECT_TRUE(t.mismatchMC);
+    EXPECT_EQ(t.count, 3);
+    EXPECT_DOUBLE_EQ(t.costMA, 9);
+    EXPECT_EQ(t.traffic, 3 * 1048576);
+    EXPECT_NEAR(t.duration, 3 * dt::kHour, 1e-12);
+    EXPECT_TRUE(t.displayText().endsWith(QStringLiteral(" (?)")));
+    EXPECT_TRUE(t.calculationText().endsWith(QStringLiteral(" (?))")));
+    // Letter case alone is no other currency.
+    ListTotals same;
+    TConnectionRecord lower = a;
+    lower.monedaAfisare = QStringLiteral("ron");
+    same.add(a);
+    same.add(lower);
+    EXPECT_FALSE(same.mismatchMA);
+    EXPECT_EQ(ListTotals().currencyMA, QStringLiteral("(?)"));
+}
+
+TEST(ListExport, HtmlEscapesAmpersandFirst)
+{
+    EXPECT_EQ(HtmlCellText(QStringLiteral("a<b>&c &lt;")),
+              QStringLiteral("a&lt;b&gt;&amp;c &amp;lt;"));
+    EXPECT_EQ(HtmlCellText(QString()), QStringLiteral("&nbsp;"));
+}
+
+TEST(ListExport, CsvQuotesOnlyWhatNeedsIt)
+{
+    TConnectionRecord r = MakeRecord(at(2024, 5, 6, 7, 8, 9, 999), 1.5, 61.0005 * dt::kSecond);
+    r.id = 7;
+    r.user = QStringLiteral("say \"hi\", you");
+    r.conexiune = QStringLiteral("plain");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteListExport(buffer, ExportFormat::Csv, {},
+                                [&](const RecordVisitor &visit) { visit(r); }));
+    const QList<QByteArray> lines = buffer.data().split('\n');
+    ASSERT_EQ(lines.size(), 3); // header, row, nothing after the last CR LF
+    EXPECT_TRUE(lines[1].startsWith("7,\"say \"\"hi\"\", you\",plain,0,2024-05-06 07:08:09,"))
+        << lines[1].constData();
+    EXPECT_TRUE(lines[1].contains(",61.001,")) << lines[1].constData();
+    EXPECT_TRUE(lines[1].endsWith("\r"));
+}
+
+class RecalcTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        EnsureUserPlans();
+        db = openDb();
+    }
+    int add(TDateTime start, TDateTime span, const QString &plan)
+    {
+        TConnectionRecord r = MakeRecord(start, 5, span);
+        r.fisierTarif = plan;
+        return db->insert(r);
+    }
+    std::unique_ptr<ConnectionDatabase> db;
+};
+
+TEST_F(RecalcTest, FreeTimeCountsOnlyWhatBeganEarlierInThePeriod)
+{
+    // Demo-Hours includes 10 hours from the 16th (invoicing day 15).
+    const int first = add(at(2024, 3, 16, 8), 9 * dt::kHour + 50 * dt::kMinute, "Demo-Hours");
+    const int later = add(at(2024, 3, 17, 10), 30 * dt::kMinute, "Demo-Hours");
+    const int earlier = add(at(2024, 3, 17, 9), 5 * dt::kMinute, "Demo-Hours");
+    const RecalcResult r =
+        RecalculateSelected(*db, {first, later, earlier}, RecalcPlan{}, 15, false);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_DOUBLE_EQ(r.rows[0].free, 36000);
+    EXPECT_DOUBLE_EQ(r.rows[1].free, 300);
+    EXPECT_DOUBLE_EQ(r.rows[2].free, 600);
+    // A preview writes nothing.
+    EXPECT_DOUBLE_EQ(db->locate(later)->costMA, 5);
+}
+
+TEST_F(RecalcTest, AMissingPlanChangesNothingAndIsNamed)
+{
+    const int a = add(at(2024, 3, 16, 8), dt::kHour, "Default");
+    const int b = add(at(2024, 3, 17, 8), dt::kHour, "Gone");
+    const RecalcResult r = RecalculateSelected(*db, {a, b}, RecalcPlan{}, 31, true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedPlan, QStringLiteral("Gone"));
+    EXPECT_DOUBLE_EQ(db->locate(a)->costMA, 5);
+    const RecalcResult given = RecalculateSelected(*db, {a}, RecalcPlan{"Nope", {}}, 31, true);
+    EXPECT_EQ(given.failedPlan, QStringLiteral("Nope"));
+}
+
+TEST_F(RecalcTest, WriteSkipsTheLiveRecordAndSetsThePlan)
+{
+    const int a = add(at(2024, 3, 16, 8), dt::kHour, "Demo-Hours");
+    const int live = add(at(2024, 3, 17, 8), dt::kHour, "Demo-Hours");
+    const RecalcResult r =
+        RecalculateSelected(*db, {a, live}, RecalcPlan{"Default", {}}, 31, true, live);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.skipped, QList<int>{live});
+    const auto written = db->locate(a);
+    EXPECT_EQ(written->fisierTarif, QStringLiteral("Default"));
+    EXPECT_EQ(written->monedaAfisare, r.rows[0].after.monedaAfisare);
+    EXPECT_GT(written->impulsuri, 0);
+    EXPECT_EQ(db->locate(live)->fisierTarif, QStringLiteral("Demo-Hours"));
+}
+
+TEST_F(RecalcTest, DeletionReturnsOnlyWhatWasDeleted)
+{
+    const int a = add(at(2024, 3, 16, 8), dt::kHour, "Default");
+    const int live = add(at(2024, 3, 17, 8), dt::kHour, "Default");
+    EXPECT_EQ(DeleteRecords(*db, {a, 9999, live}, live), QList<int>{a});
+    EXPECT_FALSE(db->locate(a));
+    EXPECT_TRUE(db->locate(live));
+}
+
+class ListModelTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        db = openDb();
+        // Users in insertion order; costs and moments chosen so each sort differs.
+        const struct {
+            const char *user;
+            double cost;
+            int day;
+        } rows[] = {{"bogdan", 3, 5}, {"Ana", 1, 7}, {"ștefan", 2, 6}, {"carmen", 4, 4}};
+        for (const auto &r : rows)
+            ids.append(db->insert(MakeRecord(at(2024, 1, r.day, 10), r.cost, dt::kHour, 1024,
+                                             QString::fromUtf8(r.user))));
+        model.setDatabase(db.get());
+        model.setColumns({0, 3, 6}); // User, Time connected, Cost
+        model.reload(RecordFilter{});
+    }
+    QStringList users() const
+    {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out.append(model.data(model.index(row, 1)).toString());
+        return out;
+    }
+    std::unique_ptr<ConnectionDatabase> db;
+    QList<int> ids;
+    ConnectionListModel model;
+};
+
+TEST_F(ListModelTest, SortsInsideByTextCostAndMoment)
+{
+    EXPECT_LE(ConnectionListModel::bytesPerRow(), 64u);
+    EXPECT_EQ(users(), (QStringList{"bogdan", "Ana", "ștefan", "carmen"}));
+    EXPECT_EQ(model.data(model.index(2, 0)).toInt(), 3); // "No." counts in display order
+    model.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(users(), (QStringList{"Ana", "bogdan", "carmen", "ștefan"}));
+    model.sort(3, Qt::DescendingOrder);
+    EXPECT_EQ(users(), (QStringList{"carmen", "bogdan", "ștefan", "Ana"}));
+    model.sort(2, Qt::AscendingOrder);
+    EXPECT_EQ(users(), (QStringList{"carmen", "bogdan", "ștefan", "Ana"}));
+    model.sort(0, Qt::AscendingOrder); // "No." does not sort
+    EXPECT_EQ(model.sortColumn(), 2);
+    // The export walks the display order.
+    QStringList walked;
+    model.walk()([&](const TConnectionRecord &r) { walked.append(r.user); });
+    EXPECT_EQ(walked, users());
+}
+
+TEST_F(ListModelTest, TotalsRangesAndRemoval)
+{
+    const ListTotals all = model.totals();
+    EXPECT_EQ(all.count, 4);
+    EXPECT_DOUBLE_EQ(all.costMA, 10);
+    EXPECT_EQ(model.rowsIn(DayRange{false, at(2024, 1, 5), at(2024, 1, 6)}), (QList<int>{0, 2}));
+    model.removeIds({ids[1], ids[2]});
+    EXPECT_EQ(users(), (QStringList{"bogdan", "carmen"}));
+    EXPECT_DOUBLE_EQ(model.totals().costMA, 7);
+    RecordFilter byUser;
+    byUser.user = QStringLiteral("ȘT");
+    model.reload(byUser);
+    EXPECT_EQ(users(), QStringList{"ștefan"});
+}
