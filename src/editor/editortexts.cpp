@@ -91,9 +91,11 @@ const LangTable &table()
         {"cbFiecareAn", "Every &year", "In fiecare &an"},
         // preview
         {"gbPreview", "Price preview", "Previzualizare pret"},
-        {"lbPreviewMoment", "Moment", "Moment"},
-        {"lbPreviewLength", "Length", "Durata"},
-        {"lbPreviewKB", "KB", "KB"},
+        {"lbPreviewMoment", "Mo&ment", "Mo&ment"},
+        {"lbPreviewLength", "Len&gth", "Dura&ta"},
+        {"lbPreviewKB", "&KB", "&KB"},
+        {"ID_PREVIEW", "Band \"%1\": %2 impulses, %3 without VAT, %4 with VAT", "Interval \"%1\": %2 impulsuri, %3 fara TVA, %4 cu TVA"},
+        {"ID_PREVIEW_GAP", "No band covers %1 %2.", "Niciun interval nu acopera %1 %2."},
         // day names
         {"ID_DAY_0", "Monday", "Luni"},
         {"ID_DAY_1", "Tuesday", "Marti"},

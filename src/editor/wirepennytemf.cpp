@@ -13,6 +13,7 @@
 #include "settings/colourswatch.h"
 #include "settings/options.h"
 #include "tariff/plancheck.h"
+#include "tariff/planpreview.h"
 #include "tariff/planranges.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -589,7 +591,52 @@ QWidget *TWirepennyTEMF::buildDaysPage()
     spec->addWidget(m_everyYear, 2, 1);
     spec->setColumnStretch(1, 1);
     right->addWidget(m_specialBox);
+
+    // What a connection would cost under the plan as it stands, saved or not.
+    m_previewBox = new QGroupBox(side);
+    m_previewBox->setObjectName(QStringLiteral("gbPreview"));
+    auto *preview = new QGridLayout(m_previewBox);
+    m_moment = new QDateTimeEdit(m_previewBox);
+    m_moment->setObjectName(QStringLiteral("dtpPreviewMoment"));
+    m_moment->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_moment->setCalendarPopup(true);
+    m_moment->setDateTime(dt::toQDateTime(Clock::now()));
+    m_length = new QTimeEdit(m_previewBox);
+    m_length->setObjectName(QStringLiteral("dtpPreviewLength"));
+    m_length->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_length->setTime(QTime(1, 0));
+    m_bytes = new QSpinBox(m_previewBox);
+    m_bytes->setObjectName(QStringLiteral("sbPreviewKB"));
+    m_bytes->setRange(0, std::numeric_limits<int>::max());
+    m_bytes->setValue(1024);
+    m_lbMoment = new QLabel(m_previewBox);
+    m_lbMoment->setBuddy(m_moment);
+    m_lbLength = new QLabel(m_previewBox);
+    m_lbLength->setBuddy(m_length);
+    m_lbBytes = new QLabel(m_previewBox);
+    m_lbBytes->setBuddy(m_bytes);
+    m_preview = new QLabel(m_previewBox);
+    m_preview->setObjectName(QStringLiteral("lbPreview"));
+    m_preview->setWordWrap(true);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    preview->addWidget(m_lbMoment, 0, 0);
+    preview->addWidget(m_moment, 0, 1);
+    preview->addWidget(m_lbLength, 0, 2);
+    preview->addWidget(m_length, 0, 3);
+    preview->addWidget(m_lbBytes, 0, 4);
+    preview->addWidget(m_bytes, 0, 5);
+    preview->addWidget(m_preview, 1, 0, 1, 6);
+    preview->setColumnStretch(1, 1);
+    right->addWidget(m_previewBox);
     right->addStretch();
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(0);
+    connect(m_previewTimer, &QTimer::timeout, this, [this] { refreshPreview(); });
+    const auto previewChanged = [this] { m_previewTimer->start(); };
+    connect(m_moment, &QDateTimeEdit::dateTimeChanged, this, previewChanged);
+    connect(m_length, &QTimeEdit::timeChanged, this, previewChanged);
+    connect(m_bytes, &QSpinBox::valueChanged, this, previewChanged);
     row->addWidget(scrolled(side), 3);
 
     connect(m_bandDesc, &QLineEdit::textEdited, this, [this] { bandEdited(); });
@@ -696,8 +743,14 @@ void TWirepennyTEMF::retranslate()
             for (int j = 0; j < top->childCount(); ++j)
                 relabel(top->child(j));
         }
+    m_previewBox->setTitle(T("gbPreview"));
+    m_lbMoment->setText(T("lbPreviewMoment"));
+    m_lbLength->setText(T("lbPreviewLength"));
+    m_lbBytes->setText(T("lbPreviewKB"));
     m_credit->setText(T("ID_CREDIT"));
     updateTitle();
+    if (m_previewTimer)
+        refreshPreview();
 }
 
 void TWirepennyTEMF::updateTitle()
@@ -713,6 +766,8 @@ void TWirepennyTEMF::setModified(bool modified)
     if (m_filling)
         return;
     setWindowModified(modified);
+    if (m_previewTimer)
+        m_previewTimer->start();
 }
 
 void TWirepennyTEMF::addWeekdayNodes()
@@ -788,6 +843,7 @@ void TWirepennyTEMF::fill(const PlanDocument &doc)
     typeChanged();
     treeSelectionChanged();
     setWindowModified(false);
+    refreshPreview();
 }
 
 void TWirepennyTEMF::newPlan()
@@ -1164,6 +1220,8 @@ void TWirepennyTEMF::typeChanged()
     for (QWidget *w : std::initializer_list<QWidget *>{m_lbKB, m_kb, m_noteKB})
         w->setVisible(kb);
     m_lbUnit->setText(kb ? T("ID_KB_TRANSFERRED") : T("ID_SECONDS"));
+    m_lbBytes->setVisible(kb);
+    m_bytes->setVisible(kb);
     setModified();
 }
 
@@ -1393,4 +1451,28 @@ void TWirepennyTEMF::tick()
 {
     const QTime now = dt::toQDateTime(Clock::now()).time();
     m_clock->setText(QLocale().toString(now, QLocale::LongFormat));
+}
+
+void TWirepennyTEMF::refreshPreview()
+{
+    const QDateTime moment = m_moment->dateTime();
+    const TDateTime from = dt::fromQDateTime(moment);
+    const qint64 seconds = m_length->time().msecsSinceStartOfDay() / 1000;
+    const PricePreview p =
+        PreviewPrice(ToPlanData(document()), from, seconds, quint64(m_bytes->value()) * 1024);
+    if (!p.covered) {
+        const QDateTime at = dt::toQDateTime(p.uncovered);
+        m_preview->setText(T("ID_PREVIEW_GAP")
+                               .arg(QLocale().dayName(at.date().dayOfWeek()),
+                                    at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        return;
+    }
+    m_preview->setText(T("ID_PREVIEW")
+                           .arg(p.band.isEmpty() ? T("ID_UNTITLED") : p.band,
+                                QString::number(p.impulses), p.costText, p.costMAText));
+}
+
+QString TWirepennyTEMF::previewText() const
+{
+    return m_preview->text();
 }

@@ -9,6 +9,7 @@ class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ColourSwatch;
@@ -100,7 +102,13 @@ private:
     void updateTreeCommands();
     void showHelp();
     void tick();
+    void refreshPreview();
 
+public:
+    // The preview's text now (tests).
+    QString previewText() const;
+
+private:
     QTreeWidget *currentTree() const;
     QTreeWidgetItem *selectedItem() const;
 
@@ -206,6 +214,17 @@ private:
     QLineEdit *m_specDesc = nullptr;
     QDateEdit *m_date = nullptr;
     QCheckBox *m_everyYear = nullptr;
+
+    // Price preview.
+    QGroupBox *m_previewBox = nullptr;
+    QLabel *m_lbMoment = nullptr;
+    QLabel *m_lbLength = nullptr;
+    QLabel *m_lbBytes = nullptr;
+    QDateTimeEdit *m_moment = nullptr;
+    QTimeEdit *m_length = nullptr;
+    QSpinBox *m_bytes = nullptr;
+    QLabel *m_preview = nullptr;
+    QTimer *m_previewTimer = nullptr;
 
     // The last good value of each numeric text field (plan level).
     double m_goodRate = 1;

@@ -5,12 +5,14 @@
 #include "common/paths.h"
 #include "editor/wirepennytemf.h"
 #include "tariff/plandocument.h"
+#include "tariff/planpreview.h"
 #include "tariff/planwriter.h"
 #include "windows/textfit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -379,6 +381,61 @@ private slots:
         QVERIFY(shownTexts().last().contains(dir));
         QVERIFY(w.isModified());
         QCOMPARE(w.currentFile(), folder + QStringLiteral("/w.wp5"));
+    }
+
+    void previewFollowsEditsAndAgreesWithTheCommandLine()
+    {
+        TestPlan plan;
+        plan.addVat = true;
+        plan.vat = 19;
+        plan.currencyMC = QStringLiteral("USD (US dollar)");
+        plan.rate = QStringLiteral("0.9");
+        plan.everyDay(
+            {{QStringLiteral("08:00"), QStringLiteral("20:00"), 1, 60, QStringLiteral("Day")},
+             {QStringLiteral("20:00"), QStringLiteral("08:00"), 2, 60, QStringLiteral("Night")}});
+        const QString path = WriteTestPlan(QStringLiteral("priced"), plan);
+        TWirepennyTEMF w;
+        QVERIFY(w.openFile(path));
+        auto *moment = w.findChild<QDateTimeEdit *>(QStringLiteral("dtpPreviewMoment"));
+        moment->setDateTime(QDateTime(QDate(2027, 3, 1), QTime(19, 59, 30)));
+        w.findChild<QTimeEdit *>(QStringLiteral("dtpPreviewLength"))->setTime(QTime(0, 1, 40));
+        QTRY_VERIFY(w.previewText().contains(QStringLiteral("\"Day\": 3 impulses")));
+
+        // An unsaved edit reprices at once.
+        auto *week = child<QTreeWidget>(&w, "tvNorm");
+        child<QTabWidget>(&w, "pcMain")->setCurrentIndex(1);
+        week->setCurrentItem(week->topLevelItem(0)->child(1));
+        QTRY_VERIFY(w.previewText().contains(QStringLiteral("5.00 USD")));
+        typeInto(child<QLineEdit>(&w, "edValoareImpuls"), QStringLiteral("3"));
+        QTRY_VERIFY(w.previewText().contains(QStringLiteral("7.00 USD")));
+
+        // The same figures as the command line prints for the saved plan.
+        MessageSeam::queueAnswer(true);
+        QVERIFY(w.save());
+        const TDateTime from = dt::encodeDateTime(2027, 3, 1, 19, 59, 30);
+        const PricePreview p = PreviewPrice(ToPlanData(w.document()), from, 100, 0);
+        QVERIFY(p.covered);
+        QProcess cli;
+        cli.start(QStringLiteral(WIREPENNY_CLI_PROGRAM),
+                  {QStringLiteral("price"), path, QStringLiteral("--from"),
+                   QStringLiteral("2027-03-01 19:59:30"), QStringLiteral("--to"),
+                   QStringLiteral("2027-03-01 20:01:10")});
+        QVERIFY(cli.waitForFinished(10000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("impulses=%1\n").arg(p.impulses)), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("cost=%1\n").arg(IniFile::formatReal(p.cost))),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("cost_ma=%1\n").arg(IniFile::formatReal(p.costMA))),
+                 qPrintable(out));
+        QCOMPARE(p.impulses, 3);
+        QCOMPARE(p.cost, 1.0 + 3 + 3);
+
+        // A moment no band covers is named.
+        week->setCurrentItem(week->topLevelItem(0)->child(1));
+        child<QPushButton>(&w, "btnDelete")->click();
+        moment->setDateTime(QDateTime(QDate(2027, 3, 1), QTime(21, 0)));
+        QTRY_VERIFY(w.previewText().contains(QStringLiteral("2027-03-01 21:00:00")));
+        w.setWindowModified(false);
     }
 
     void everyPageFitsASmallScreenInBothLanguages()
