@@ -172,6 +172,12 @@ bool TOptionsOptions::SaveSecure(const QString &fileName) const
     }
 }
 
+void TOptionsOptions::WriteToControl(const QString &name)
+{
+    if (const TSettingsOption *item = Find(name); item && !item->control.isEmpty())
+        writeToControl(*item);
+}
+
 bool TOptionsOptions::writeToControl(const TSettingsOption &item)
 {
     OptionControl *c = m_host ? m_host->findControl(item.control) : nullptr;

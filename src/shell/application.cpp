@@ -11,6 +11,7 @@
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
 #include "connections/dialuplayer.h"
+#include "connections/primapornireform.h"
 #include "connections/rearm.h"
 #include "connections/shortcuts.h"
 #include "database/connectiondb.h"
@@ -318,6 +319,31 @@ void WirepennyApp::wireCommands()
     c.setHandler("acOS", [this] { toggleOnlineStatus(); });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
+    // The set-up wizard: the first run opens it, "Set-up wizard..." and the options' defaults
+    // open it again.
+    openFirstRunWizard = [this] { openSetupWizard(); };
+    c.setHandler("acPrimaPornire", [this] { openSetupWizard(); });
+}
+
+void WirepennyApp::openSetupWizard()
+{
+    TPrimaPornireForm::Links links;
+    if (QAction *plans = m_commands->action("acManagerTarife"); plans->isEnabled())
+        links.planManager = [plans](QWidget *) { plans->trigger(); };
+    if (QAction *manager = m_commands->action("acManagerConexiuni"); manager->isEnabled())
+        links.connectionManager = [manager](QWidget *) { manager->trigger(); };
+    TPrimaPornireForm *form = TPrimaPornireForm::Open(std::move(links), m_main.get());
+    connect(form, &TPrimaPornireForm::applied, this, &WirepennyApp::setupApplied,
+            Qt::UniqueConnection);
+}
+
+void WirepennyApp::setupApplied()
+{
+    // The options window, when open, shows the new levels.
+    for (const char *level : {"LimitaRosie", "LimitaGalbena", "LimitaSesiune"})
+        Settings().WriteToControl(QString::fromLatin1(level));
+    statusTextUpdate();
+    m_commands->rebuildConnectMenus();
 }
 
 bool WirepennyApp::runStartupRoutine()
@@ -662,7 +688,10 @@ void WirepennyApp::firstRunTick()
     if (!opt.getBool(QStringLiteral("PornirePrimaData")))
         return;
     if (openFirstRunWizard) {
-        openFirstRunWizard(); // the wizard clears the flag when it completes
+        // The wizard is offered once: its opening clears the flag, stored at once.
+        openFirstRunWizard();
+        if (!opt.getBool(QStringLiteral("PornirePrimaData")))
+            SaveSettings();
         return;
     }
     // Without a wizard the first run is over here; stored at once, so the next start honours
