@@ -12,6 +12,7 @@
 #include "editor/editortexts.h"
 #include "settings/colourswatch.h"
 #include "settings/options.h"
+#include "tariff/kpppimport.h"
 #include "tariff/plancheck.h"
 #include "tariff/planpreview.h"
 #include "tariff/planranges.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -195,10 +197,7 @@ void TWirepennyTEMF::build()
         if (!path.isEmpty())
             openFile(path);
     });
-    // The rule-file import comes with its reader; until then the command stays off.
-    m_import = new QAction(this);
-    m_import->setObjectName(QStringLiteral("acImportKppp"));
-    m_import->setEnabled(false);
+    m_import = action("acImportKppp", {}, [this] { importKppp(); });
     m_save = action("acSave", QKeySequence::Save, [this] { save(); });
     m_saveAs =
         action("acSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveAs(); });
@@ -1451,6 +1450,36 @@ void TWirepennyTEMF::tick()
 {
     const QTime now = dt::toQDateTime(Clock::now()).time();
     m_clock->setText(QLocale().toString(now, QLocale::LongFormat));
+}
+
+void TWirepennyTEMF::importKppp()
+{
+    if (!confirmDiscard())
+        return;
+    const QString path = AskOpenFileName(T("ID_IMPORT_TITLE"), QDir::homePath(),
+                                         {T("ID_FILTER_KPPP"), T("ID_FILTER_ALL")});
+    if (path.isEmpty())
+        return;
+    importKpppFile(path);
+}
+
+bool TWirepennyTEMF::importKpppFile(const QString &path)
+{
+    const KpppImport imported = ImportKpppRules(path, dt::decodeDate(Clock::now()).year);
+    if (!imported.ok) {
+        MsgError(T("ID_IMPORT_REFUSED").arg(imported.errors.join(QLatin1Char('\n'))));
+        return false;
+    }
+    // A new plan, not saved yet: Save asks for its name.
+    fill(imported.doc);
+    m_file.clear();
+    m_untitled = true;
+    updateTitle();
+    setModified();
+    m_pages->setCurrentIndex(InfoPage);
+    if (!imported.leftOut.isEmpty())
+        MsgWarning(T("ID_IMPORT_LEFT_OUT").arg(imported.leftOut.join(QLatin1Char('\n'))));
+    return true;
 }
 
 void TWirepennyTEMF::refreshPreview()

@@ -53,6 +53,9 @@ public:
     // plan was written.
     bool save();
     bool saveAs();
+    // Makes an untitled, modified plan of a KPPP rule file; false (with the reasons shown)
+    // leaves the plan as it was.
+    bool importKpppFile(const QString &path);
     // Asks whether to save a modified plan; false when the user cancelled (or the save failed).
     bool confirmDiscard();
 
@@ -101,6 +104,7 @@ private:
     void treeMenu(QTreeWidget *tree, const QPoint &pos);
     void updateTreeCommands();
     void showHelp();
+    void importKppp();
     void tick();
     void refreshPreview();
 

@@ -383,6 +383,32 @@ private slots:
         QCOMPARE(w.currentFile(), folder + QStringLiteral("/w.wp5"));
     }
 
+    void importMakesAnUntitledModifiedPlan()
+    {
+        const QString rules = folder + QStringLiteral("/isp.rst");
+        QFile f(rules);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("name=Dial ISP\ncurrency_symbol=RON\ndefault=(0.1, 60)\n"
+                "flat_init_costs=(0.2,60)\n");
+        f.close();
+        TWirepennyTEMF w;
+        QVERIFY(w.importKpppFile(rules));
+        QVERIFY(w.isUntitled());
+        QVERIFY(w.isModified());
+        QCOMPARE(w.document().description, QStringLiteral("Dial ISP"));
+        QCOMPARE(w.document().days[3].size(), 1);
+        QVERIFY(shownTexts().join(QString()).contains(QStringLiteral("isp.rst:4: not imported")));
+
+        // A refused file changes nothing.
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("name=Other\n");
+        f.close();
+        QVERIFY(!w.importKpppFile(rules));
+        QCOMPARE(w.document().description, QStringLiteral("Dial ISP"));
+        QVERIFY(shownTexts().last().contains(QStringLiteral("no default")));
+        w.setWindowModified(false);
+    }
+
     void previewFollowsEditsAndAgreesWithTheCommandLine()
     {
         TestPlan plan;
