@@ -78,6 +78,8 @@ private:
 // take it: whole numbers, reals with "." or the locale's separator, booleans as 0/1/true/false,
 // texts without line breaks. False when it does not convert.
 bool ParseOptionInput(quint16 typeCode, const QString &text, OptionValue *value);
+// The same for one option: a whole number must also lie within the option's range.
+bool ParseOptionInput(const TOption &item, const QString &text, OptionValue *value);
 
 // The message of the invalid-input warning in the active language.
 QString InvalidValueText();

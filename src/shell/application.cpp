@@ -10,7 +10,9 @@
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
+#include "connections/connectpropsform.h"
 #include "connections/dialuplayer.h"
+#include "connections/managerconexiuniform.h"
 #include "connections/primapornireform.h"
 #include "connections/rearm.h"
 #include "connections/shortcuts.h"
@@ -185,6 +187,7 @@ void WirepennyApp::createResidentWindows()
             openFirstRunWizard();
     };
     m_options->onlineStatusVisible = [this] { return m_os->isVisible(); };
+    m_options->connectionManager = [this] { openConnectionManager(m_options); };
     m_options->showOnlineStatus = [this](bool show) { setOnlineStatusVisible(show); };
     m_limits->setOpenOptions([this] { m_options->showOptions(QStringLiteral("tabDeconectare")); });
     switchLanguage(LanguageSwitch::current() == Language::Romanian);
@@ -323,6 +326,7 @@ void WirepennyApp::wireCommands()
     // open it again.
     openFirstRunWizard = [this] { openSetupWizard(); };
     c.setHandler("acPrimaPornire", [this] { openSetupWizard(); });
+    c.setHandler("acManagerConexiuni", [this] { openConnectionManager(m_main.get()); });
 }
 
 void WirepennyApp::openSetupWizard()
@@ -330,11 +334,23 @@ void WirepennyApp::openSetupWizard()
     TPrimaPornireForm::Links links;
     if (QAction *plans = m_commands->action("acManagerTarife"); plans->isEnabled())
         links.planManager = [plans](QWidget *) { plans->trigger(); };
-    if (QAction *manager = m_commands->action("acManagerConexiuni"); manager->isEnabled())
-        links.connectionManager = [manager](QWidget *) { manager->trigger(); };
+    links.connectionManager = [this](QWidget *parent) { openConnectionManager(parent); };
+    links.connectionProperties = [](const QString &entry) {
+        return ShowConnectionProperties(entry, TPrimaPornireForm::current());
+    };
     TPrimaPornireForm *form = TPrimaPornireForm::Open(std::move(links), m_main.get());
     connect(form, &TPrimaPornireForm::applied, this, &WirepennyApp::setupApplied,
             Qt::UniqueConnection);
+}
+
+void WirepennyApp::openConnectionManager(QWidget *parent)
+{
+    // The plan manager is offered from it once that window exists.
+    std::function<void(QWidget *)> plans;
+    if (QAction *manager = m_commands->action("acManagerTarife"); manager->isEnabled())
+        plans = [manager](QWidget *) { manager->trigger(); };
+    if (OpenConnectionManager(parent, std::move(plans)))
+        statusTextUpdate();
 }
 
 void WirepennyApp::setupApplied()

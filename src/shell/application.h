@@ -92,6 +92,8 @@ public:
     void startFirstRunTrigger();
     // "Welcome to Wirepenny!", opened (or brought to the front) on step 1.
     void openSetupWizard();
+    // "Connection Manager", modal over `parent`.
+    void openConnectionManager(QWidget *parent);
     // One second of the first-run trigger (its timer calls it; tests call it by hand).
     void firstRunTick();
 

@@ -509,9 +509,11 @@ private slots:
                                 << "Romana" << none << true;
         QTest::newRow("Show") << "popShow"
                               << "Show" << none << true;
-        // Commands whose windows are not built yet stay disabled.
         QTest::newRow("ConnMgr") << "acManagerConexiuni"
-                                 << "Connection Manager" << none << false;
+                                 << "Connection Manager" << none << true;
+        QTest::newRow("Setup") << "acPrimaPornire"
+                               << "Set-up wizard..." << none << true;
+        // Commands whose windows are not built yet stay disabled.
         QTest::newRow("PlanMgr") << "acManagerTarife"
                                  << "Tariff plan Manager" << none << true;
         QTest::newRow("OS") << "acOS"
