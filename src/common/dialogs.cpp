@@ -101,7 +101,9 @@ QString AskFileName(const FileRequest &request)
         const QString chosen = presentFile(ask);
         if (chosen.isEmpty())
             return {};
-        const QString path = WithDefaultSuffix(chosen, ask.filters, ask.defaultSuffix);
+        const QString path = ask.finalName
+                                 ? ask.finalName(chosen)
+                                 : WithDefaultSuffix(chosen, ask.filters, ask.defaultSuffix);
         const QFileInfo info(path);
         if (!info.exists())
             return path;
@@ -115,18 +117,18 @@ QString AskFileName(const FileRequest &request)
 
 QString AskOpenFileName(const QString &title, const QString &folder, const QStringList &filters)
 {
-    return AskFileName({FileDialogKind::Open, title, folder, {}, filters, {}});
+    return AskFileName({FileDialogKind::Open, title, folder, {}, filters, {}, {}});
 }
 
 QString AskSaveFileName(const QString &title, const QString &folder, const QString &fileName,
                         const QStringList &filters, const QString &defaultSuffix)
 {
-    return AskFileName({FileDialogKind::Save, title, folder, fileName, filters, defaultSuffix});
+    return AskFileName({FileDialogKind::Save, title, folder, fileName, filters, defaultSuffix, {}});
 }
 
 QString AskFolder(const QString &title, const QString &folder)
 {
-    return AskFileName({FileDialogKind::Folder, title, folder, {}, {}, {}});
+    return AskFileName({FileDialogKind::Folder, title, folder, {}, {}, {}, {}});
 }
 
 std::optional<int> AskColour(const QString &title, int colour)

@@ -19,6 +19,9 @@ struct FileRequest {
     QString fileName;      // the name proposed in a save dialog
     QStringList filters;   // "Tariff plans (*.wp5)", "All files (*)"
     QString defaultSuffix; // save: added to a name that does not end in a filter's suffix
+    // Save: the file really written for a chosen name, when the caller decides it (instead of
+    // the default suffix); the overwrite question names that file.
+    std::function<QString(const QString &)> finalName;
 };
 
 struct ColourRequest {

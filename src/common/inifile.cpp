@@ -269,23 +269,36 @@ QByteArray IniFile::toUtf8() const
 
 bool IniFile::save() const
 {
+    m_error.clear();
     const QFileInfo info(m_path);
     if (!m_changed && m_readable && info.exists())
         return true;
-    if (!MakePrivatePath(info.absolutePath()))
+    if (info.isDir()) {
+        m_error = QStringLiteral("it is a folder");
         return false;
+    }
+    if (!MakePrivatePath(info.absolutePath())) {
+        m_error = QStringLiteral("the folder %1 cannot be created").arg(info.absolutePath());
+        return false;
+    }
     const bool existed = info.exists();
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
         return false;
+    }
     // A new file is the user's alone (settings, the password hash); an existing one keeps the
     // mode its owner gave it, which the rename carries over.
-    if (!existed && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+    if (!existed && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        m_error = file.errorString();
         return false;
+    }
     const QByteArray bytes = toUtf8();
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        m_error = file.errorString();
         return false;
-    return file.commit();
+    }
+    return true;
 }
 
 QString IniFile::formatReal(double value)

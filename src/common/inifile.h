@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 
 // An INI ("profile") file with the semantics the program's files rely on: sections and keys
@@ -57,6 +56,8 @@ public:
     // Writes the whole file atomically. Creates the folder when needed. False on failure, and
     // then the old file is untouched. Nothing changed since reading: the file is left as it is.
     bool save() const;
+    // Why the last save failed ("No space left on device"); empty after a good one.
+    const QString &errorString() const { return m_error; }
     QByteArray toUtf8() const;
 
     // "." and up to 15 significant digits, no exponent for ordinary magnitudes.
@@ -80,6 +81,7 @@ private:
     QString m_path;
     bool m_readable = true;
     bool m_changed = false;
+    mutable QString m_error;
     std::unique_ptr<Data> d;
 };
 

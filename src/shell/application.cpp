@@ -41,6 +41,8 @@
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
 #include "shell/termsignal.h"
+#include "tariff/editorlauncher.h"
+#include "tariff/managertarifeform.h"
 #include "tariff/planfile.h"
 #include "tariff/tarif.h"
 #include "tariff/tariffenv.h"
@@ -276,6 +278,18 @@ void WirepennyApp::createResidentWindows()
     connect(m_term, &TermSignal::received, this, [this](int) { systemEnding(); });
 }
 
+void ReloadEditedPlan(const QString &plan)
+{
+    TConnections *list = ConnectionList();
+    if (plan.isEmpty() || !list)
+        return;
+    for (int i = 0; i < list->Count(); ++i) {
+        TConnection &c = list->Items(i);
+        if (c.Tariff && c.Tariff->PlanName().compare(plan, Qt::CaseInsensitive) == 0)
+            c.Tariff->AssignPlan(c.Tariff->PlanName());
+    }
+}
+
 void WirepennyApp::wireCommands()
 {
     ShellCommands &c = *m_commands;
@@ -316,8 +330,19 @@ void WirepennyApp::wireCommands()
     };
     // The plan editor is a program of its own: offered while it is beside this one; a failed
     // start says why.
-    c.setHandler("acEditorTarife", [] { OpenDocument(Paths::editorProgram(), true); });
+    // Editors run on their own and outlive the windows that start them; when one ends, every
+    // connection whose plan it edited loads the plan again, online or not.
+    m_editors = new EditorLauncher(this);
+    SetPlanEditorLauncher(m_editors);
+    connect(m_editors, &EditorLauncher::finished, this,
+            [](const QString &path) { ReloadEditedPlan(PlanNameOfFile(path)); });
+    c.setHandler("acEditorTarife", [this] {
+        QString error;
+        if (!m_editors->launch({}, &error))
+            MsgError(error);
+    });
     c.setEnabledRule("acEditorTarife", [] { return !Paths::editorProgram().isEmpty(); });
+    c.setHandler("acManagerTarife", [this] { ShowPlanManager(m_main.get()); });
     // Both windows are modal and made anew each time; a request while one is open is ignored.
     c.setHandler("acCeEsteNou", [this] { TWhatsNewForm::open(m_main.get()); });
     c.setHandler("acOS", [this] { toggleOnlineStatus(); });

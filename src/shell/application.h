@@ -15,6 +15,7 @@ class ConnectionDatabase;
 class DatabasePeriodSums;
 class DialupLayer;
 class DialupService;
+class EditorLauncher;
 class InstanceChannel;
 class LimitWindowLayer;
 class QTimer;
@@ -28,6 +29,10 @@ class TOptionsForm;
 class TTarif;
 
 // The running program: the resident windows, the start-up routine and the exit rules.
+// After an editor ends: every connection whose plan is `plan` loads it again (a running meter
+// is rebuilt with it).
+void ReloadEditedPlan(const QString &plan);
+
 class WirepennyApp : public QObject {
     Q_OBJECT
 public:
@@ -126,6 +131,7 @@ private:
     ToolWindows *m_tools = nullptr;       // owned by the main window
     QTimer *m_displayTimer = nullptr;
     TermSignal *m_term = nullptr;
+    EditorLauncher *m_editors = nullptr;
     bool m_showMainOnStart = false;
     bool m_quitRequested = false;
     bool m_started = false;

@@ -95,6 +95,13 @@ QStringList CheckPlanFile(const QString &path)
             out << report.refusal;
         return out;
     }
+    out << CheckPlan(plan);
+    return out;
+}
+
+QStringList CheckPlan(const TPlanData &plan)
+{
+    QStringList out;
     for (int d = 0; d < 7; ++d)
         checkDay(QString::fromLatin1(kDays[d]), plan.Zile[d], true, out);
     for (qsizetype i = 0; i < plan.ZileSpeciale.size(); ++i) {

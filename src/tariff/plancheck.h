@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tariff/planfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,3 +11,8 @@
 // bands of one day that overlap, band periods below 1, special days without bands. Empty when
 // the plan is clean.
 QStringList CheckPlanFile(const QString &path);
+
+// The band problems of a loaded plan (gaps, overlaps, periods below 1, special days without
+// bands), in the words of `CheckPlanFile`, which adds them after the file's own problems. The
+// editor lists them before saving.
+QStringList CheckPlan(const TPlanData &plan);

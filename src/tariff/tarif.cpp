@@ -46,6 +46,18 @@ bool TTarif::LoadFile(const QString &path)
     return readPlan(path);
 }
 
+bool TTarif::LoadPlan(const TPlanData &plan, const QString &name)
+{
+    m_planName = name;
+    m_schedule.clear();
+    m_startBand = nullptr;
+    m_loadProblem.clear();
+    m_plan = plan;
+    m_schedule.build(m_plan);
+    m_loaded = true;
+    return true;
+}
+
 bool TTarif::readPlan(const QString &path)
 {
     PlanReadReport report;
@@ -370,6 +382,13 @@ void TTarif::reportGap(qint64 ms)
 {
     const bool wasRunning = Running();
     m_loaded = false;
+    m_uncovered = dt::fromMsec(ms);
+    if (m_quiet) {
+        m_timer->stop();
+        if (wasRunning)
+            halt();
+        return;
+    }
     // Automatic connection checks wait while the user reads the messages.
     const QString check = QStringLiteral("CheckConnections");
     const bool checking = Settings().getBool(check);
@@ -388,7 +407,8 @@ void TTarif::halt()
     m_starting = false;
     m_stop = dt::fromMsec(currentMs());
     fire(m_onUpdate);
-    MsgError(TariffTexts::invalidPlanMessage(m_planName));
+    if (!m_quiet)
+        MsgError(TariffTexts::invalidPlanMessage(m_planName));
 }
 
 void TTarif::fire(const Event &event)

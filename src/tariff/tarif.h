@@ -35,6 +35,12 @@ public:
     bool Load(const QString &planName);
     // Loads a plan file by path (tools); the plan name is the file's base name.
     bool LoadFile(const QString &path);
+    // Takes a plan held in memory (an editor's unsaved plan) under `name`.
+    bool LoadPlan(const TPlanData &plan, const QString &name);
+    // Quiet: a moment no band covers unloads the plan without telling the user; the moment is
+    // kept for the caller to name.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+    TDateTime UncoveredMoment() const { return m_uncovered; }
     // Switches the plan; a running meter is rebuilt with the new one. On failure the previous
     // plan is loaded again.
     void AssignPlan(const QString &planName);
@@ -196,6 +202,8 @@ private:
     QString m_planName;
     QString m_loadProblem;
     bool m_loaded = false;
+    bool m_quiet = false;
+    TDateTime m_uncovered = 0;
 
     TDateTime m_start = 0;
     qint64 m_startMs = 0;

@@ -21,7 +21,7 @@ run() {
 }
 
 # Help for each command.
-for cmd in "--help" "option --help" "plan --help" "plan check --help" "price --help" "sim --help" "dialup --help"; do
+for cmd in "--help" "option --help" "plan --help" "plan check --help" "plan import-kppp --help" "price --help" "sim --help" "dialup --help"; do
     # shellcheck disable=SC2086
     run 0 $cmd
     [[ "$out" == usage:* ]] || fail "$cmd prints no usage"
@@ -38,6 +38,8 @@ bad_cases=(
     "plan check"
     "plan check a b"
     "plan check no-such-plan"
+    "plan import-kppp"
+    "plan import-kppp no-such-file.rst"
     "price"
     "price Default"
     "price Default --from"
@@ -300,6 +302,27 @@ $recorded"
 done
 run 0 price Default --from "1899-12-30 00:00:00" --to "1899-12-30 00:10:00"
 [[ "$out" == impulses=1[0-9]* ]] || fail "price from the zero moment took it for now: $out"
+
+# KPPP import: written into the plan folder, checked clean, left-out lines on stderr; an
+# existing plan is untouched without --force; a refused file writes nothing.
+rules="$work/isp rules.rst"
+printf 'name=KPPP Test\ncurrency_symbol=EUR\ndefault=(0.1, 60)\non (monday..friday) between (8:00..17:59) use (0.2, 30)\nflat_init_costs=(0.5,0)\n' >"$rules"
+run 0 plan import-kppp "$rules"
+plan="$WIREPENNY_HOME/data/Tariffs/KPPP Test.wp5"
+[ "$out" = "$plan" ] || fail "import-kppp printed \"$out\", expected \"$plan\""
+[[ "$err" == *"isp rules.rst:5: not imported: flat_init_costs"* ]] || fail "import-kppp left-out line: $err"
+run 0 plan check "KPPP Test"
+run 0 price "KPPP Test" --from "2024-01-08 10:00:00" --to "2024-01-08 10:00:50"
+[[ "$out" == *"cost=0.4"* ]] || fail "imported plan prices 10:00:00-10:00:50 as $out"
+before=$(md5sum "$plan")
+run 1 plan import-kppp "$rules"
+[ "$(md5sum "$plan")" = "$before" ] || fail "import-kppp replaced a plan without --force"
+run 0 plan import-kppp "$rules" --force --output "$work/out.txt"
+[ -f "$work/out.txt.wp5" ] || fail "import-kppp --output PATH did not write out.txt.wp5"
+printf 'name=Bad\non () between () use (0.1, 0)\n' >"$work/bad.rst"
+run 1 plan import-kppp "$work/bad.rst" --output Bad
+[ ! -e "$WIREPENNY_HOME/data/Tariffs/Bad.wp5" ] || fail "a refused import wrote a plan"
+[[ "$err" == *"bad.rst:2: "* ]] || fail "refused import names no line: $err"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

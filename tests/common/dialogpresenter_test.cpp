@@ -21,8 +21,13 @@ void DialogPresenterTest::fileDialogs()
                               QStringLiteral("All files (*)")};
     const QString folder = QDir::tempPath();
     {
-        const auto d = CreateFileDialog({FileDialogKind::Save, QStringLiteral("Save plan"), folder,
-                                         QStringLiteral("Home"), filters, QStringLiteral("wp5")});
+        const auto d = CreateFileDialog({FileDialogKind::Save,
+                                         QStringLiteral("Save plan"),
+                                         folder,
+                                         QStringLiteral("Home"),
+                                         filters,
+                                         QStringLiteral("wp5"),
+                                         {}});
         QCOMPARE(d->windowTitle(), QStringLiteral("Save plan"));
         QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(d->directory().absolutePath(), QDir(folder).absolutePath());
@@ -33,13 +38,13 @@ void DialogPresenterTest::fileDialogs()
     }
     {
         const auto d = CreateFileDialog(
-            {FileDialogKind::Open, QStringLiteral("Open"), folder, {}, filters, {}});
+            {FileDialogKind::Open, QStringLiteral("Open"), folder, {}, filters, {}, {}});
         QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
     }
     {
         const auto d = CreateFileDialog(
-            {FileDialogKind::Folder, QStringLiteral("Folder"), folder, {}, {}, {}});
+            {FileDialogKind::Folder, QStringLiteral("Folder"), folder, {}, {}, {}, {}});
         QCOMPARE(d->fileMode(), QFileDialog::Directory);
         QVERIFY(d->testOption(QFileDialog::ShowDirsOnly));
     }

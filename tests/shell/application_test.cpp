@@ -516,7 +516,7 @@ private slots:
                                << "Set-up wizard..." << none << true;
         // Commands whose windows are not built yet stay disabled.
         QTest::newRow("PlanMgr") << "acManagerTarife"
-                                 << "Tariff plan Manager" << none << false;
+                                 << "Tariff plan Manager" << none << true;
         QTest::newRow("OS") << "acOS"
                             << "Show Online status" << none << true;
         QTest::newRow("DB") << "acDB"
@@ -610,18 +610,28 @@ private slots:
         app->commands()->updateStates();
         QVERIFY(editorCommand->isEnabled());
 
-        QStringList started;
-        SetProcessLauncher([&](const QString &program, const QStringList &, QString *error) {
-            started << program;
-            *error = QStringLiteral("not found");
-            return false;
-        });
+        // A new plan: the editor gets no argument.
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho $# > '%1'\n")
+                       .arg(bin.filePath(QStringLiteral("args")))
+                       .toUtf8());
+        file.close();
         editorCommand->trigger();
-        SetProcessLauncher({});
+        QTRY_VERIFY(QFileInfo::exists(bin.filePath(QStringLiteral("args"))));
+        QFile args(bin.filePath(QStringLiteral("args")));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll().trimmed(), QByteArray("0"));
+        QVERIFY(MessageSeam::shown().isEmpty());
+
+        // A file the system cannot run: the reason is shown.
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x7f"
+                   "ELF not a program");
+        file.close();
+        editorCommand->trigger();
         Paths::setProgramFolder({});
-        QCOMPARE(started, QStringList{editor});
         QCOMPARE(MessageSeam::shown().size(), 1);
-        QCOMPARE(MessageSeam::shown()[0].kind, MsgKind::Warning);
+        QCOMPARE(MessageSeam::shown()[0].kind, MsgKind::Error);
     }
 
     void emptyListDisablesConnect()

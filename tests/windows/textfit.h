@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
@@ -25,10 +26,10 @@ inline QStringList ClippedTexts(QWidget *window)
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (label->wordWrap() || label->text().contains(QLatin1Char('\n')))
             continue;
-        // A label with a buddy shows its "&" as an underline.
+        // A label for a control shows its mnemonic underlined, not as "&".
         QString text = label->text();
         if (label->buddy())
-            text.remove(QLatin1Char('&'));
+            text.remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
         check(label, text, label->contentsRect().width());
     }
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {

@@ -1,0 +1,387 @@
+#include "tariff/plandocument.h"
+
+#include "common/datetime.h"
+#include "common/inifile.h"
+#include "tariff/planranges.h"
+
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+const QString kFormat = QStringLiteral("FormatWPT");
+const QString kInfo = QStringLiteral("Info");
+const QString kAbonament = QStringLiteral("Abonament");
+const QString kZileSpeciale = QStringLiteral("Zile speciale");
+const QString kNrPaliere = QStringLiteral("Nr. paliere");
+const QString kDescriere = QStringLiteral("Descriere");
+
+// Lenient readers: what does not parse reads as the default, the rest as it is.
+qint64 readInt(const IniFile &ini, const QString &section, const QString &key, qint64 def)
+{
+    qint64 v = 0;
+    return IniFile::parseInt64(ini.readString(section, key), &v) ? v : def;
+}
+
+double readReal(const IniFile &ini, const QString &section, const QString &key, double def)
+{
+    double v = 0;
+    return IniFile::parseReal(ini.readString(section, key), &v) ? v : def;
+}
+
+qint32 toInt32(qint64 v)
+{
+    // A value a band cannot hold reads as 0, which the validator names.
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()
+               ? qint32(v)
+               : 0;
+}
+
+TPalierList readBands(const IniFile &ini, const QString &section)
+{
+    TPalierList bands;
+    const qint64 count = readInt(ini, section, kNrPaliere, 0);
+    for (qint64 i = 0; i < count && i <= PlanRange::kBandCount.max; ++i) {
+        const QString s = section + QLatin1Char('_') + QString::number(i);
+        if (!ini.hasSection(s))
+            break;
+        TPalier b;
+        b.Descriere = ini.readString(s, kDescriere);
+        b.Inceput = readReal(ini, s, QStringLiteral("Inceput"), 0);
+        b.Sfarsit = readReal(ini, s, QStringLiteral("Sfarsit"), 0);
+        b.ValoareImpuls = readReal(ini, s, QStringLiteral("Valoare impuls"), 0);
+        b.PerTaxare = toInt32(readInt(ini, s, QStringLiteral("Per. taxare"), 0));
+        b.Culoare = toInt32(readInt(ini, s, QStringLiteral("Culoare"), 0));
+        bands.append(b);
+    }
+    return bands;
+}
+
+QString bandSection(const QString &owner, qsizetype band)
+{
+    return owner + QLatin1Char('_') + QString::number(band);
+}
+
+QString specialSection(qsizetype day)
+{
+    return QStringLiteral("ZiSpeciala_") + QString::number(day);
+}
+
+// A real as the file keeps it (15 significant digits), so the engine sees what a reload gives.
+double stored(double v)
+{
+    double r = 0;
+    return IniFile::parseReal(IniFile::formatReal(v), &r) ? r : 0;
+}
+
+QString storedComments(const QString &comments)
+{
+    QString c = comments;
+    c.replace(QLatin1String("\r\n"), QLatin1String("|"));
+    c.replace(QLatin1Char('\n'), QLatin1Char('|'));
+    c.replace(QLatin1Char('\r'), QLatin1Char('|'));
+    return c;
+}
+
+class Validator {
+public:
+    explicit Validator(QList<PlanProblem> &out) : m_out(out) {}
+
+    void integer(const QString &section, const QString &key, qint64 v, const PlanRange::Int &r)
+    {
+        if (!r.contains(v))
+            add(section, key, QString::number(v), QStringLiteral("outside ") + PlanRange::text(r));
+    }
+    void real(const QString &section, const QString &key, double v, const PlanRange::Real &r)
+    {
+        if (!r.contains(v))
+            add(section, key, IniFile::formatReal(v),
+                QStringLiteral("outside ") + PlanRange::text(r));
+    }
+    void line(const QString &section, const QString &key, const QString &v)
+    {
+        if (!IniFile::validValue(v))
+            add(section, key, v.simplified(),
+                QStringLiteral("a line break or a character "
+                               "the file cannot hold"));
+    }
+    void bands(const QString &owner, const TPalierList &list)
+    {
+        using namespace PlanRange;
+        integer(owner, kNrPaliere, list.size(), kBandCount);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const TPalier &b = list[i];
+            const QString s = bandSection(owner, i);
+            line(s, kDescriere, b.Descriere);
+            // Times of day are written without the date: a start at 1 would be midnight again.
+            real(s, QStringLiteral("Inceput"), b.Inceput, Real{0, 1.0 - dt::kSecond / 2});
+            real(s, QStringLiteral("Sfarsit"), b.Sfarsit, kTimeOfDay);
+            real(s, QStringLiteral("Valoare impuls"), b.ValoareImpuls, kValue);
+            integer(s, QStringLiteral("Per. taxare"), b.PerTaxare, kPeriod);
+            integer(s, QStringLiteral("Culoare"), b.Culoare, kColour);
+        }
+    }
+
+private:
+    void add(const QString &section, const QString &key, const QString &value,
+             const QString &reason)
+    {
+        m_out.append({section, key, value, reason});
+    }
+    QList<PlanProblem> &m_out;
+};
+} // namespace
+
+bool operator==(const TPalier &a, const TPalier &b)
+{
+    return a.Descriere == b.Descriere && a.Inceput == b.Inceput && a.Sfarsit == b.Sfarsit &&
+           a.PerTaxare == b.PerTaxare && a.ValoareImpuls == b.ValoareImpuls &&
+           a.Culoare == b.Culoare;
+}
+
+bool operator==(const TZiSpeciala &a, const TZiSpeciala &b)
+{
+    return a.Descriere == b.Descriere && a.Data == b.Data && a.FiecareAn == b.FiecareAn;
+}
+
+PlanDocument NewPlanDocument(const QString &currency)
+{
+    PlanDocument doc;
+    doc.displayCurrency = currency;
+    doc.calcCurrency = currency;
+    return doc;
+}
+
+PlanDocumentRead ReadPlanDocument(const QString &path, PlanDocument &doc)
+{
+    PlanDocumentRead result;
+    const IniFile ini(path);
+    result.version = ini.readString(kFormat, QStringLiteral("Versiune"));
+    if (result.version.isEmpty() || !QFileInfo(path).isFile()) {
+        result.status = PlanDocumentRead::NotValid;
+        return result;
+    }
+    if (!PlanVersionAccepted(result.version)) {
+        result.status = PlanDocumentRead::IncompatibleVersion;
+        return result;
+    }
+
+    PlanDocument d;
+    d.provider = ini.readString(kInfo, QStringLiteral("Provider"));
+    d.description = ini.readString(kInfo, kDescriere);
+    d.author = ini.readString(kInfo, QStringLiteral("Realizator"));
+    d.comments = ini.readString(kInfo, QStringLiteral("Comentarii"));
+    d.comments.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    d.type = readInt(ini, kInfo, QStringLiteral("Tip abonament"), 0) == 1 ? PlanType::Traffic
+                                                                          : PlanType::Time;
+    d.displayCurrency = ini.readString(kInfo, QStringLiteral("Moneda afisare"));
+    d.calcCurrency = ini.readString(kInfo, QStringLiteral("Moneda calcul"));
+    d.differentCurrency = d.displayCurrency.compare(d.calcCurrency, Qt::CaseInsensitive) != 0;
+    d.displayDecimals = readInt(ini, kInfo, QStringLiteral("ZecimaleMA"), 0);
+    d.calcDecimals = readInt(ini, kInfo, QStringLiteral("ZecimaleMC"), 0);
+    d.rate = readReal(ini, kInfo, QStringLiteral("Paritate"), 1);
+    d.includeVat = ini.readBool(kInfo, QStringLiteral("IncludeTVA"), true);
+    d.vat = readInt(ini, kInfo, QStringLiteral("TVA"), 0);
+    d.takeRate = ini.readBool(kInfo, QStringLiteral("Ia curs"), true);
+    d.invoiceDay = readInt(ini, kAbonament, QStringLiteral("Zi facturare"), 31);
+    d.subscriptionPrice = readReal(ini, kAbonament, QStringLiteral("Pret abonament"), 0);
+    // Only the included amount of the plan's kind is the plan's.
+    if (d.type == PlanType::Time) {
+        d.includedHours = readInt(ini, kAbonament, QStringLiteral("Ore incluse"), 0);
+        d.includedMinutes = readInt(ini, kAbonament, QStringLiteral("Minute incluse"), 0);
+        d.includedSeconds = readInt(ini, kAbonament, QStringLiteral("Secunde incluse"), 0);
+    } else {
+        d.includedKB = readInt(ini, kAbonament, QStringLiteral("KB inclusi"), 0);
+    }
+    for (int day = 0; day < 7; ++day)
+        d.days[day] = readBands(ini, PlanKeys::daySections().at(day));
+    const qint64 specials = readInt(ini, kZileSpeciale, QStringLiteral("Nr"), 0);
+    for (qint64 i = 0; i < specials && i <= PlanRange::kSpecialDayCount.max; ++i) {
+        const QString s = specialSection(i);
+        if (!ini.hasSection(s))
+            break;
+        TZiSpeciala day;
+        day.Descriere = ini.readString(s, kDescriere);
+        day.Data = readReal(ini, s, QStringLiteral("Data"), 0);
+        day.FiecareAn = ini.readBool(s, QStringLiteral("Fiecare an"), true);
+        d.specialDays.append(day);
+        d.specialBands.append(readBands(ini, s));
+    }
+    doc = std::move(d);
+    return result;
+}
+
+QString PlanProblem::text() const
+{
+    return QStringLiteral("[%1] %2=%3: %4").arg(section, key, value, reason);
+}
+
+QList<PlanProblem> ValidatePlanDocument(const PlanDocument &doc)
+{
+    using namespace PlanRange;
+    QList<PlanProblem> out;
+    Validator v(out);
+    v.line(kInfo, QStringLiteral("Provider"), doc.provider);
+    v.line(kInfo, kDescriere, doc.description);
+    v.line(kInfo, QStringLiteral("Realizator"), doc.author);
+    v.line(kInfo, QStringLiteral("Comentarii"), storedComments(doc.comments));
+    v.line(kInfo, QStringLiteral("Moneda afisare"), doc.displayCurrency);
+    v.integer(kInfo, QStringLiteral("ZecimaleMA"), doc.displayDecimals, kDecimals);
+    if (doc.differentCurrency) {
+        v.line(kInfo, QStringLiteral("Moneda calcul"), doc.calcCurrency);
+        v.integer(kInfo, QStringLiteral("ZecimaleMC"), doc.calcDecimals, kDecimals);
+        v.real(kInfo, QStringLiteral("Paritate"), doc.rate, kRate);
+    }
+    v.integer(kInfo, QStringLiteral("TVA"), doc.vat, kVat);
+    v.integer(kAbonament, QStringLiteral("Zi facturare"), doc.invoiceDay, kInvoicingDay);
+    v.real(kAbonament, QStringLiteral("Pret abonament"), doc.subscriptionPrice, kPrice);
+    if (doc.type == PlanType::Time) {
+        v.integer(kAbonament, QStringLiteral("Ore incluse"), doc.includedHours, kIncludedHours);
+        v.integer(kAbonament, QStringLiteral("Minute incluse"), doc.includedMinutes,
+                  kIncludedMinutes);
+        v.integer(kAbonament, QStringLiteral("Secunde incluse"), doc.includedSeconds,
+                  kIncludedSeconds);
+    } else {
+        v.integer(kAbonament, QStringLiteral("KB inclusi"), doc.includedKB, kIncludedKB);
+    }
+    for (int day = 0; day < 7; ++day)
+        v.bands(PlanKeys::daySections().at(day), doc.days[day]);
+    v.integer(kZileSpeciale, QStringLiteral("Nr"), doc.specialDays.size(), kSpecialDayCount);
+    for (qsizetype i = 0; i < doc.specialDays.size(); ++i) {
+        const QString s = specialSection(i);
+        v.line(s, kDescriere, doc.specialDays[i].Descriere);
+        v.real(s, QStringLiteral("Data"), doc.specialDays[i].Data, kDate);
+        v.bands(s, doc.specialBands.value(i));
+    }
+    return out;
+}
+
+TPlanData ToPlanData(const PlanDocument &doc)
+{
+    TPlanData p;
+    const auto bands = [](const TPalierList &list) {
+        TPalierList out = list;
+        for (TPalier &b : out) {
+            b.Inceput = stored(b.Inceput);
+            // The engine keeps the last second that still belongs to the band.
+            b.Sfarsit = stored(b.Sfarsit) + 1.0 - dt::kSecond;
+            b.ValoareImpuls = stored(b.ValoareImpuls);
+            if (!PlanRange::kColour.contains(b.Culoare))
+                b.Culoare = 0;
+        }
+        return out;
+    };
+    for (int day = 0; day < 7; ++day)
+        p.Zile[day] = bands(doc.days[day]);
+    for (qsizetype i = 0; i < doc.specialDays.size(); ++i) {
+        TZiSpeciala z = doc.specialDays[i];
+        z.Data = stored(z.Data);
+        p.ZileSpeciale.append(z);
+        p.PaliereSpeciale.append(bands(doc.specialBands.value(i)));
+    }
+    p.Descriere = doc.description;
+    p.Realizator = doc.author;
+    p.Comentarii = storedComments(doc.comments);
+    p.Tip = doc.type;
+    p.MonedaAfisare = CurrencyCode(doc.displayCurrency);
+    p.MonedaCalcul = CurrencyCode(doc.differentCurrency ? doc.calcCurrency : doc.displayCurrency);
+    p.ZecimaleMA = int(doc.displayDecimals);
+    p.ZecimaleMC = int(doc.differentCurrency ? doc.calcDecimals : doc.displayDecimals);
+    p.Paritate = doc.differentCurrency ? stored(doc.rate) : 1.0;
+    p.IncludeTVA = doc.includeVat;
+    p.TVA = int(doc.vat);
+    p.IaCurs = doc.takeRate;
+    p.ZiFacturare = int(doc.invoiceDay);
+    p.PretAbonament = stored(doc.subscriptionPrice);
+    if (doc.type == PlanType::Time)
+        p.TimpInclus = double(doc.includedHours) * dt::kHour +
+                       double(doc.includedMinutes) * dt::kMinute +
+                       double(doc.includedSeconds) * dt::kSecond;
+    else
+        p.KBInclusi = doc.includedKB;
+    return p;
+}
+
+bool WritePlanDocument(const PlanDocument &doc, const QString &path, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QList<PlanProblem> problems = ValidatePlanDocument(doc);
+    if (!problems.isEmpty())
+        return fail(problems.first().text());
+
+    IniFile ini(path);
+    ini.clear();
+    const auto text = [&ini](const QString &s, const QString &k, const QString &v) {
+        ini.writeString(s, k, v);
+    };
+    const auto integer = [&ini](const QString &s, const QString &k, qint64 v) {
+        ini.writeInteger(s, k, v);
+    };
+    const auto real = [&ini](const QString &s, const QString &k, double v) {
+        ini.writeReal(s, k, v);
+    };
+    const auto bands = [&](const QString &owner, const TPalierList &list) {
+        integer(owner, kNrPaliere, list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const TPalier &b = list[i];
+            const QString s = bandSection(owner, i);
+            text(s, kDescriere, b.Descriere);
+            real(s, QStringLiteral("Inceput"), b.Inceput);
+            real(s, QStringLiteral("Sfarsit"), b.Sfarsit);
+            real(s, QStringLiteral("Valoare impuls"), b.ValoareImpuls);
+            integer(s, QStringLiteral("Per. taxare"), b.PerTaxare);
+            integer(s, QStringLiteral("Culoare"), b.Culoare);
+        }
+    };
+
+    text(kFormat, QStringLiteral("Versiune"), QString::fromLatin1(kPlanFormatVersion));
+    text(kInfo, QStringLiteral("Provider"), doc.provider);
+    text(kInfo, kDescriere, doc.description);
+    text(kInfo, QStringLiteral("Realizator"), doc.author);
+    text(kInfo, QStringLiteral("Comentarii"), storedComments(doc.comments));
+    integer(kInfo, QStringLiteral("Tip abonament"), doc.type == PlanType::Traffic ? 1 : 0);
+    text(kInfo, QStringLiteral("Moneda afisare"), doc.displayCurrency);
+    integer(kInfo, QStringLiteral("ZecimaleMA"), doc.displayDecimals);
+    text(kInfo, QStringLiteral("Moneda calcul"),
+         doc.differentCurrency ? doc.calcCurrency : doc.displayCurrency);
+    integer(kInfo, QStringLiteral("ZecimaleMC"),
+            doc.differentCurrency ? doc.calcDecimals : doc.displayDecimals);
+    real(kInfo, QStringLiteral("Paritate"), doc.differentCurrency ? doc.rate : 1.0);
+    ini.writeBool(kInfo, QStringLiteral("IncludeTVA"), doc.includeVat);
+    integer(kInfo, QStringLiteral("TVA"), doc.vat);
+    ini.writeBool(kInfo, QStringLiteral("Ia curs"), doc.takeRate);
+    integer(kAbonament, QStringLiteral("Zi facturare"), doc.invoiceDay);
+    real(kAbonament, QStringLiteral("Pret abonament"), doc.subscriptionPrice);
+    if (doc.type == PlanType::Time) {
+        integer(kAbonament, QStringLiteral("Ore incluse"), doc.includedHours);
+        integer(kAbonament, QStringLiteral("Minute incluse"), doc.includedMinutes);
+        integer(kAbonament, QStringLiteral("Secunde incluse"), doc.includedSeconds);
+    } else {
+        integer(kAbonament, QStringLiteral("KB inclusi"), doc.includedKB);
+    }
+    for (int day = 0; day < 7; ++day)
+        bands(PlanKeys::daySections().at(day), doc.days[day]);
+    integer(kZileSpeciale, QStringLiteral("Nr"), doc.specialDays.size());
+    for (qsizetype i = 0; i < doc.specialDays.size(); ++i) {
+        const QString s = specialSection(i);
+        text(s, kDescriere, doc.specialDays[i].Descriere);
+        real(s, QStringLiteral("Data"), doc.specialDays[i].Data);
+        ini.writeBool(s, QStringLiteral("Fiecare an"), doc.specialDays[i].FiecareAn);
+        bands(s, doc.specialBands.value(i));
+    }
+    if (!ini.save())
+        return fail(ini.errorString());
+    return true;
+}
+
+QString PlanSaveTarget(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".wp5"), Qt::CaseInsensitive))
+        return path;
+    if (path.endsWith(QLatin1String(".wpt"), Qt::CaseInsensitive))
+        return path.left(path.size() - 4) + QStringLiteral(".wp5");
+    return path + QStringLiteral(".wp5");
+}

@@ -1,0 +1,335 @@
+#include "common/datetime.h"
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "tariff/plancheck.h"
+#include "tariff/plandocument.h"
+#include "tariff/planfile.h"
+#include "tariff/planwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+class PlanDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearPlanFolder(); }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Sections, keys and values in file order, blank lines aside.
+std::string keysInOrder(const QString &path)
+{
+    const IniFile ini(path);
+    std::string out;
+    for (const QString &s : ini.sections()) {
+        out += "[" + s.toStdString() + "]\n";
+        for (const QString &k : ini.keys(s))
+            out += k.toStdString() + "=" + ini.readString(s, k).toStdString() + "\n";
+    }
+    return out;
+}
+
+QString folder()
+{
+    return Paths::planFolder();
+}
+
+// A plan with something in every part: bands past midnight, a special day, two currencies.
+TestPlan fullPlan()
+{
+    TestPlan p;
+    p.currencyMA = QStringLiteral("RON (Romanian Leu)");
+    p.currencyMC = QStringLiteral("EUR (Euro)");
+    p.rate = QStringLiteral("4.97");
+    p.addVat = true;
+    p.vat = 19;
+    p.includedSeconds = 30;
+    p.everyDay(
+        {{QStringLiteral("08:00"), QStringLiteral("20:00"), 0.5, 60, QStringLiteral("Day")},
+         {QStringLiteral("20:00"), QStringLiteral("08:00"), 0.25, 90, QStringLiteral("Night")}});
+    p.days[6] = {
+        {QStringLiteral("00:00"), QStringLiteral("00:00"), 0.125, 30, QStringLiteral("Sunday")}};
+    p.specials = {{QStringLiteral("New Year"),
+                   QStringLiteral("2027-01-01"),
+                   true,
+                   {{QStringLiteral("00:00"), QStringLiteral("12:00"), 0.1, 120,
+                     QStringLiteral("Morning")}}}};
+    return p;
+}
+
+void expectSamePlan(const TPlanData &a, const TPlanData &b)
+{
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(a.Zile[d], b.Zile[d]) << "day " << d;
+    EXPECT_EQ(a.ZileSpeciale, b.ZileSpeciale);
+    EXPECT_EQ(a.PaliereSpeciale, b.PaliereSpeciale);
+    EXPECT_EQ(a.Descriere, b.Descriere);
+    EXPECT_EQ(a.Realizator, b.Realizator);
+    EXPECT_EQ(a.Comentarii, b.Comentarii);
+    EXPECT_EQ(a.Tip, b.Tip);
+    EXPECT_EQ(a.MonedaCalcul, b.MonedaCalcul);
+    EXPECT_EQ(a.MonedaAfisare, b.MonedaAfisare);
+    EXPECT_EQ(a.ZecimaleMC, b.ZecimaleMC);
+    EXPECT_EQ(a.ZecimaleMA, b.ZecimaleMA);
+    EXPECT_EQ(a.Paritate, b.Paritate);
+    EXPECT_EQ(a.IncludeTVA, b.IncludeTVA);
+    EXPECT_EQ(a.TVA, b.TVA);
+    EXPECT_EQ(a.IaCurs, b.IaCurs);
+    EXPECT_EQ(a.ZiFacturare, b.ZiFacturare);
+    EXPECT_EQ(a.PretAbonament, b.PretAbonament);
+    EXPECT_EQ(a.TimpInclus, b.TimpInclus);
+    EXPECT_EQ(a.KBInclusi, b.KBInclusi);
+}
+} // namespace
+
+TEST_F(PlanDocumentTest, ReadWriteKeepsEveryKeyInOrder)
+{
+    // The test writer lays plans out in the order the editor writes them: an unchanged
+    // document writes the same bytes, and the engine loads the same plan from both.
+    for (int type : {0, 1}) {
+        TestPlan plan = fullPlan();
+        plan.type = type;
+        plan.includedKB = 2048;
+        const QString source = WriteTestPlan(QStringLiteral("source"), plan);
+        PlanDocument doc;
+        ASSERT_TRUE(ReadPlanDocument(source, doc).ok());
+        EXPECT_EQ(doc.comments, QStringLiteral("a\nb"));
+        EXPECT_TRUE(doc.differentCurrency);
+        const QString copy = folder() + QStringLiteral("/copy.wp5");
+        QString error;
+        ASSERT_TRUE(WritePlanDocument(doc, copy, &error)) << qPrintable(error);
+        EXPECT_EQ(keysInOrder(copy), keysInOrder(source));
+        TPlanData fromSource;
+        TPlanData fromCopy;
+        ASSERT_TRUE(ReadPlanFile(source, fromSource));
+        ASSERT_TRUE(ReadPlanFile(copy, fromCopy));
+        expectSamePlan(fromCopy, fromSource);
+        expectSamePlan(ToPlanData(doc), fromCopy);
+    }
+}
+
+TEST_F(PlanDocumentTest, EditedValuesReachTheEngineAsAReloadSeesThem)
+{
+    PlanDocument doc = NewPlanDocument(QStringLiteral("EUR (Euro)"));
+    doc.comments = QStringLiteral("one\r\ntwo\nthree");
+    doc.rate = 3.3; // ignored: one currency
+    doc.calcCurrency = QStringLiteral("USD (US dollar)");
+    doc.displayDecimals = 2;
+    doc.includedHours = 1;
+    doc.includedMinutes = 2;
+    doc.includedKB = 99; // a time plan keeps no kilobytes
+    // A time picker's thirds of a second and a typed price with many digits.
+    TPalier band;
+    band.Descriere = QStringLiteral("All day");
+    band.Inceput = 1.0 / 3.0;
+    band.Sfarsit = 1.0 / 3.0;
+    band.ValoareImpuls = 0.1 + 0.2;
+    band.PerTaxare = 60;
+    band.Culoare = 0x00FF80;
+    doc.days[0] = {band};
+    const QString path = folder() + QStringLiteral("/edited.wp5");
+    ASSERT_TRUE(WritePlanDocument(doc, path));
+    TPlanData loaded;
+    ASSERT_TRUE(ReadPlanFile(path, loaded));
+    expectSamePlan(ToPlanData(doc), loaded);
+    EXPECT_EQ(loaded.Comentarii, QStringLiteral("one|two|three"));
+    EXPECT_EQ(loaded.MonedaCalcul, QStringLiteral("EUR"));
+    EXPECT_EQ(loaded.Paritate, 1.0);
+    EXPECT_EQ(loaded.ZecimaleMC, 2);
+    EXPECT_EQ(loaded.KBInclusi, 0);
+    const IniFile ini(path);
+    EXPECT_FALSE(ini.hasKey(QStringLiteral("Abonament"), QStringLiteral("KB inclusi")));
+    EXPECT_EQ(ini.readString(QStringLiteral("Info"), QStringLiteral("Moneda calcul")),
+              QStringLiteral("EUR (Euro)"));
+
+    // Reading it back gives the document (comments with plain line breaks).
+    PlanDocument again;
+    ASSERT_TRUE(ReadPlanDocument(path, again).ok());
+    doc.comments = QStringLiteral("one\ntwo\nthree");
+    doc.calcCurrency = doc.displayCurrency;
+    doc.rate = 1;
+    doc.calcDecimals = 2;
+    doc.includedKB = 0;
+    EXPECT_EQ(again.days[0][0].Inceput, IniFile::formatReal(1.0 / 3.0).toDouble());
+    again.days[0][0].Inceput = band.Inceput;
+    again.days[0][0].Sfarsit = band.Sfarsit;
+    again.days[0][0].ValoareImpuls = band.ValoareImpuls;
+    EXPECT_EQ(again, doc);
+}
+
+TEST_F(PlanDocumentTest, VersionFailuresChangeNothing)
+{
+    PlanDocument doc = NewPlanDocument(QStringLiteral("EUR (Euro)"));
+    doc.provider = QStringLiteral("kept");
+    const PlanDocument before = doc;
+
+    TestPlan old;
+    old.version = QStringLiteral("0.9");
+    PlanDocumentRead r = ReadPlanDocument(WriteTestPlan(QStringLiteral("old"), old), doc);
+    EXPECT_EQ(r.status, PlanDocumentRead::IncompatibleVersion);
+    EXPECT_EQ(r.version, QStringLiteral("0.9"));
+    EXPECT_EQ(doc, before);
+
+    TestPlan none;
+    none.version = QString();
+    EXPECT_EQ(ReadPlanDocument(WriteTestPlan(QStringLiteral("none"), none), doc).status,
+              PlanDocumentRead::NotValid);
+    EXPECT_EQ(ReadPlanDocument(folder() + QStringLiteral("/missing.wp5"), doc).status,
+              PlanDocumentRead::NotValid);
+    EXPECT_EQ(ReadPlanDocument(folder(), doc).status, PlanDocumentRead::NotValid);
+    EXPECT_EQ(doc, before);
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/missing.wp5")));
+}
+
+TEST_F(PlanDocumentTest, BadNumbersReadAsDefaultsAndOutOfRangeValuesAreKept)
+{
+    TestPlan plan = fullPlan();
+    plan.rate = QStringLiteral("abc");
+    plan.vat = 150;
+    QByteArray text = plan.text();
+    text.replace("Per. taxare=60", "Per. taxare=x");
+    text.replace("Tip abonament=0", "Tip abonament=7");
+    PlanDocument doc;
+    ASSERT_TRUE(ReadPlanDocument(WriteTestPlanBytes(QStringLiteral("bad"), text), doc).ok());
+    EXPECT_EQ(doc.rate, 1.0);
+    EXPECT_EQ(doc.vat, 150);
+    EXPECT_EQ(doc.days[0][0].PerTaxare, 0);
+    EXPECT_EQ(doc.type, PlanType::Time);
+    QStringList problems;
+    for (const PlanProblem &p : ValidatePlanDocument(doc))
+        problems << p.text();
+    EXPECT_TRUE(problems.contains(QStringLiteral("[Info] TVA=150: outside 0-100")))
+        << qPrintable(problems.join('\n'));
+    EXPECT_TRUE(problems.contains(QStringLiteral("[Luni_0] Per. taxare=0: outside 1-2147483647")))
+        << qPrintable(problems.join('\n'));
+}
+
+TEST_F(PlanDocumentTest, ValidatorNamesEveryFieldOutsideItsRange)
+{
+    struct Case {
+        std::function<void(PlanDocument &)> change;
+        const char *section;
+        const char *key;
+    };
+    const Case cases[] = {
+        {[](PlanDocument &d) { d.invoiceDay = 0; }, "Abonament", "Zi facturare"},
+        {[](PlanDocument &d) { d.invoiceDay = 32; }, "Abonament", "Zi facturare"},
+        {[](PlanDocument &d) { d.vat = -1; }, "Info", "TVA"},
+        {[](PlanDocument &d) { d.displayDecimals = 7; }, "Info", "ZecimaleMA"},
+        {[](PlanDocument &d) { d.rate = 0; }, "Info", "Paritate"},
+        {[](PlanDocument &d) { d.rate = std::numeric_limits<double>::infinity(); }, "Info",
+         "Paritate"},
+        {[](PlanDocument &d) { d.subscriptionPrice = -0.01; }, "Abonament", "Pret abonament"},
+        {[](PlanDocument &d) { d.includedMinutes = 60; }, "Abonament", "Minute incluse"},
+        {[](PlanDocument &d) { d.includedSeconds = -1; }, "Abonament", "Secunde incluse"},
+        {[](PlanDocument &d) { d.provider = QStringLiteral("a\nb"); }, "Info", "Provider"},
+        {[](PlanDocument &d) { d.days[2][0].PerTaxare = 0; }, "Miercuri_0", "Per. taxare"},
+        {[](PlanDocument &d) { d.days[2][0].Culoare = 0x1000000; }, "Miercuri_0", "Culoare"},
+        {[](PlanDocument &d) { d.days[2][0].Sfarsit = 1.5; }, "Miercuri_0", "Sfarsit"},
+        {[](PlanDocument &d) { d.days[2][0].Inceput = 1.0; }, "Miercuri_0", "Inceput"},
+        {[](PlanDocument &d) { d.days[2][0].ValoareImpuls = std::nan(""); }, "Miercuri_0",
+         "Valoare impuls"},
+        {[](PlanDocument &d) { d.specialBands[0][0].Descriere = QStringLiteral("x\ry"); },
+         "ZiSpeciala_0_0", "Descriere"},
+        {[](PlanDocument &d) { d.specialDays[0].Data = 1e9; }, "ZiSpeciala_0", "Data"},
+    };
+    PlanDocument base;
+    ASSERT_TRUE(ReadPlanDocument(WriteTestPlan(QStringLiteral("base"), fullPlan()), base).ok());
+    ASSERT_TRUE(ValidatePlanDocument(base).isEmpty());
+    // Fields of the other plan kind and of a cleared second currency are not the plan's.
+    PlanDocument other = base;
+    other.differentCurrency = false;
+    other.rate = -5;
+    other.includedKB = -5;
+    EXPECT_TRUE(ValidatePlanDocument(other).isEmpty());
+
+    const QString target = folder() + QStringLiteral("/base.wp5");
+    const QByteArray before = readAll(target);
+    for (const Case &c : cases) {
+        PlanDocument doc = base;
+        c.change(doc);
+        const QList<PlanProblem> problems = ValidatePlanDocument(doc);
+        ASSERT_EQ(problems.size(), 1) << c.section << " " << c.key;
+        EXPECT_EQ(problems[0].section, QString::fromLatin1(c.section));
+        EXPECT_EQ(problems[0].key, QString::fromLatin1(c.key));
+        // The writer refuses it and leaves the old file as it was.
+        QString error;
+        EXPECT_FALSE(WritePlanDocument(doc, target, &error));
+        EXPECT_EQ(error, problems[0].text());
+        EXPECT_EQ(readAll(target), before);
+    }
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(PlanDocumentTest, FailedWriteLeavesTheOldFileWhole)
+{
+    PlanDocument doc;
+    ASSERT_TRUE(ReadPlanDocument(WriteTestPlan(QStringLiteral("keep"), fullPlan()), doc).ok());
+    doc.description = QStringLiteral("changed");
+
+    // A folder's name.
+    const QString dirTarget = folder() + QStringLiteral("/adir.wp5");
+    QDir().mkpath(dirTarget);
+    QString error;
+    EXPECT_FALSE(WritePlanDocument(doc, dirTarget, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(dirTarget).isDir());
+
+    // An unwritable folder (root writes anywhere: nothing to show then).
+    if (geteuid() != 0) {
+        const QString locked = folder() + QStringLiteral("/locked");
+        QDir().mkpath(locked);
+        const QString path = locked + QStringLiteral("/p.wp5");
+        ASSERT_TRUE(WritePlanDocument(doc, path));
+        const QByteArray before = readAll(path);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        doc.description = QStringLiteral("again");
+        error.clear();
+        EXPECT_FALSE(WritePlanDocument(doc, path, &error));
+        EXPECT_FALSE(error.isEmpty());
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(QDir(locked).entryList(QDir::Files), QStringList{QStringLiteral("p.wp5")});
+    }
+}
+
+TEST(PlanSaveTarget, Extensions)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/p/a.wp5", "/p/a.wp5"},
+        {"/p/a.WP5", "/p/a.WP5"},
+        {"/p/old.wpt", "/p/old.wp5"},
+        {"/p/old.WPT", "/p/old.wp5"},
+        {"/p/x.txt", "/p/x.txt.wp5"},
+        {"/p/plain", "/p/plain.wp5"},
+        {"/p/a (1) b.wp5", "/p/a (1) b.wp5"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(PlanSaveTarget(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST_F(PlanDocumentTest, CheckPlanListsBandProblemsAsPlanCheckDoes)
+{
+    TestPlan plan = fullPlan();
+    plan.days[1] = {{QStringLiteral("08:00"), QStringLiteral("20:00"), 1, 60},
+                    {QStringLiteral("19:00"), QStringLiteral("21:00"), 1, 60}};
+    const QString path = WriteTestPlan(QStringLiteral("bands"), plan);
+    PlanDocument doc;
+    ASSERT_TRUE(ReadPlanDocument(path, doc).ok());
+    const QStringList fromDoc = CheckPlan(ToPlanData(doc));
+    EXPECT_EQ(fromDoc, CheckPlanFile(path));
+    EXPECT_TRUE(fromDoc.contains(QStringLiteral("gap: Tuesday 00:00:00-07:59:59")))
+        << qPrintable(fromDoc.join('\n'));
+    EXPECT_TRUE(fromDoc.contains(QStringLiteral("overlap: Tuesday 19:00:00-19:59:59 \"Band\" and "
+                                                "\"Band\"")))
+        << qPrintable(fromDoc.join('\n'));
+}
