@@ -8,21 +8,9 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
-int openPidfd(qint64 pid)
-{
-#ifdef SYS_pidfd_open
-    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-#else
-    Q_UNUSED(pid);
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-
 bool alive(qint64 pid)
 {
     // The editor is not our child: nobody reaps it here, and a zombie (our own start helper's
@@ -35,12 +23,7 @@ EditorLauncher::EditorLauncher(QObject *parent) : QObject(parent)
 {
 }
 
-EditorLauncher::~EditorLauncher()
-{
-    for (Watched &w : m_watched)
-        if (w.pidfd >= 0)
-            ::close(w.pidfd);
-}
+EditorLauncher::~EditorLauncher() = default;
 
 bool EditorLauncher::launch(const QString &planPath, QString *error)
 {
@@ -63,13 +46,13 @@ bool EditorLauncher::launch(const QString &planPath, QString *error)
     Watched w;
     w.pid = pid;
     w.path = planPath;
-    w.pidfd = openPidfd(pid);
-    if (w.pidfd >= 0) {
-        w.notifier = new QSocketNotifier(w.pidfd, QSocketNotifier::Read, this);
+    w.process = ProcessHandle(pid);
+    if (w.process.isValid()) {
+        w.notifier = new QSocketNotifier(w.process.fd(), QSocketNotifier::Read, this);
         connect(w.notifier, &QSocketNotifier::activated, this, [this, pid] { ended(pid); });
-    } else if (errno == ESRCH) {
+    } else if (w.process.wasGone()) {
         // Already gone (a start that failed at once): it ended.
-        m_watched.push_back(w);
+        m_watched.push_back(std::move(w));
         QTimer::singleShot(0, this, [this, pid] { ended(pid); });
         return true;
     } else {
@@ -80,7 +63,7 @@ bool EditorLauncher::launch(const QString &planPath, QString *error)
         }
         m_poll->start();
     }
-    m_watched.push_back(w);
+    m_watched.push_back(std::move(w));
     return true;
 }
 
@@ -94,8 +77,6 @@ void EditorLauncher::ended(qint64 pid)
             it->notifier->setEnabled(false);
             it->notifier->deleteLater();
         }
-        if (it->pidfd >= 0)
-            ::close(it->pidfd);
         m_watched.erase(it);
         emit finished(path);
         return;
@@ -107,7 +88,7 @@ void EditorLauncher::poll()
     std::vector<qint64> gone;
     bool polled = false;
     for (const Watched &w : m_watched) {
-        if (w.pidfd >= 0)
+        if (w.process.isValid())
             continue;
         polled = true;
         if (!alive(w.pid))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/processhandle.h"
+
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -33,7 +35,7 @@ signals:
 private:
     struct Watched {
         qint64 pid = 0;
-        int pidfd = -1;
+        ProcessHandle process;
         QString path;
         QSocketNotifier *notifier = nullptr;
     };
