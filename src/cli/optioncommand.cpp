@@ -101,8 +101,11 @@ int RunOptionCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return 2;
     }
     OptionValue value;
-    if (!ParseOptionInput(item->typeCode, rest.at(1), &value)) {
-        err << "option set: invalid value for \"" << item->name << "\"\n";
+    if (!ParseOptionInput(*item, rest.at(1), &value)) {
+        err << "option set: invalid value for \"" << item->name << "\"";
+        if (OptType::isInteger(item->typeCode))
+            err << " (a whole number from " << item->min << " to " << item->max << ")";
+        err << '\n';
         return 2;
     }
     if (item->name == QLatin1String("Parola")) {

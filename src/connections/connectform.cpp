@@ -4,6 +4,7 @@
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
 #include "connections/connectiontexts.h"
+#include "connections/connectpropsform.h"
 #include "connections/dialer.h"
 #include "settings/settings.h"
 #include "windows/fadein.h"
@@ -250,8 +251,10 @@ void TConnectForm::PropertiesCommand()
     const QString name = cbConexiuni->currentText();
     if (name.isEmpty())
         return;
-    if (Hooks().service && Hooks().service->runEntryEditor(name))
-        fillConnections(name);
+    // The entry's properties; a rename there shows under the new name.
+    QString now;
+    if (TConnectPropsForm::Show(name, this, &now) == TConnectPropsForm::Saved)
+        fillConnections(now);
 }
 
 void TConnectForm::keyPressEvent(QKeyEvent *event)

@@ -49,6 +49,8 @@ QString ConnText(const char *id)
         {"lbDevice", "Device", "Dispozitiv"},
         {"lbUser", "User", "Utilizator"},
         {"lbParola", "Password", "Parola"},
+        {"ID_COUNTRY_CODE_NEEDED", "Please enter the country code (digits only) or untick \"Use Regional settings\".",
+         "Introduceti prefixul tarii (doar cifre) sau debifati \"Foloseste setarile zonale\"."},
         {"btOK", "OK", "OK"},
         {"btCancel", "Cancel", "Renunta"},
         {"ID_CONNECT", "Connect", "Conectare"},

@@ -185,6 +185,9 @@ public:
     virtual bool validateNewName(const QString &name) = 0;
     virtual bool renameEntry(const QString &oldName, const QString &newName) = 0;
     virtual bool deleteEntry(const QString &name) = 0;
+    // Whether the backend can rename or delete entries at all (the buttons are greyed if not).
+    virtual bool canRenameEntries() const { return true; }
+    virtual bool canDeleteEntries() const { return true; }
     virtual bool readCredentials(const QString &name, DialupCredentials *credentials) = 0;
     virtual bool writeCredentials(const QString &name, const DialupCredentials &credentials) = 0;
     virtual QList<DialupCountry> countries() = 0;

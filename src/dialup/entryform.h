@@ -1,13 +1,12 @@
 #pragma once
 
+#include "dialup/dialupservice.h"
+
 #include <QDialog>
 
-class DialupService;
-class QCheckBox;
+class EntryFields;
 class QComboBox;
-class QFormLayout;
 class QLabel;
-class QLineEdit;
 
 // Our own new-entry wizard and entry editor for backends without system windows: the
 // entry's name (new entries only), phone number with the regional settings, device and
@@ -31,18 +30,11 @@ public:
 private:
     void build();
     void load();
-    void updateCanonical();
 
     DialupService &m_service;
     QString m_name;
-    QLineEdit *edNume = nullptr;
-    QLineEdit *edTelefon = nullptr;
-    QCheckBox *cbSetariZonale = nullptr;
-    QComboBox *cbTara = nullptr;
-    QLineEdit *edCodTara = nullptr;
-    QLineEdit *edPrefixZona = nullptr;
-    QLineEdit *edTelefonCanonic = nullptr;
+    DialupEntry m_entry;
+    EntryFields *m_fields = nullptr;
     QComboBox *cbDevice = nullptr;
-    QLineEdit *edUser = nullptr;
-    QLineEdit *edParola = nullptr;
+    QLabel *m_problem = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "settings/autostart.h"
 
+#include "common/desktopentry.h"
 #include "common/langtext.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,59 +29,21 @@ QString texts(const char *id)
     return table.text(id);
 }
 
-// The entry's lines that matter to us, from a regular file; empty when there is none.
-struct EntryLines {
-    bool exists = false;
-    QString type, exec;
-    bool hidden = false;
-};
-
-EntryLines readEntry(const QString &path)
+// The entry as it stands: only a regular file counts (a link or a folder is replaced).
+std::optional<DesktopEntry> readEntry(const QString &path)
 {
-    EntryLines e;
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile())
-        return e;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return e;
-    e.exists = true;
-    bool inMain = false;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMain = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMain)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("Type"))
-            e.type = value;
-        else if (key == QLatin1String("Exec"))
-            e.exec = value;
-        else if (key == QLatin1String("Hidden"))
-            e.hidden = value == QLatin1String("true");
-    }
-    return e;
+        return std::nullopt;
+    return DesktopEntry::read(path);
 }
 
-bool writeEntry(const QString &path, const QByteArray &content, QString *error)
+bool writeEntry(const QString &path, const DesktopEntry &entry, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     // A link or anything else in the way goes first: the entry becomes our own regular file.
     const QFileInfo info(path);
-    if ((info.isSymLink() || (info.exists() && !info.isFile())) && !QFile::remove(path)) {
-        if (error)
-            *error = path;
-        return false;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit()) {
+    const bool inTheWay = info.isSymLink() || (info.exists() && !info.isFile());
+    if ((inTheWay && !QFile::remove(path)) || !entry.writeTo(path)) {
         if (error)
             *error = path;
         return false;
@@ -91,13 +53,18 @@ bool writeEntry(const QString &path, const QByteArray &content, QString *error)
 
 bool removeEntry(const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    if (QFile::remove(path))
+    if (DesktopEntry::remove(path) || (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)))
         return true;
     if (error)
         *error = path;
+    return false;
+}
+
+bool hidden(const DesktopEntry &entry)
+{
+    for (const auto &[key, value] : entry.extra)
+        if (key == QLatin1String("Hidden"))
+            return value == QLatin1String("true");
     return false;
 }
 
@@ -134,48 +101,30 @@ QStringList systemFolders()
     return dirs;
 }
 
-QString execValue(const QString &program)
-{
-    // Inside the quotes `"`, `` ` ``, `$` and `\` take a backslash; then the value's own
-    // escape rule doubles every backslash. A "%" is written "%%".
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-            c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 bool apply(const QString &fileName, const QString &program, bool on, QString *error)
 {
     const QString path = folder() + QLatin1Char('/') + fileName;
-    const EntryLines current = readEntry(path);
+    const std::optional<DesktopEntry> current = readEntry(path);
     bool system = false;
     for (const QString &d : systemFolders())
         system = system || QFileInfo::exists(d + QLatin1Char('/') + fileName);
 
+    DesktopEntry entry;
+    entry.name = displayName(fileName);
     if (on) {
-        const QString exec = execValue(QFileInfo(program).absoluteFilePath());
-        if (current.exists && current.type == QLatin1String("Application") &&
-            current.exec == exec && !current.hidden)
+        entry.exec = {QFileInfo(program).absoluteFilePath()};
+        entry.extra = {{QStringLiteral("NoDisplay"), QStringLiteral("true")}};
+        if (current && current->type == QLatin1String("Application") &&
+            current->exec == entry.exec && !hidden(*current))
             return true;
-        const QString content = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n"
-                                               "Exec=%2\nTerminal=false\nNoDisplay=true\n")
-                                    .arg(displayName(fileName), exec);
-        return writeEntry(path, content.toUtf8(), error);
+        return writeEntry(path, entry, error);
     }
     if (!system)
         return removeEntry(path, error);
-    if (current.exists && current.hidden)
+    if (current && hidden(*current))
         return true;
-    const QString content =
-        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nHidden=true\n")
-            .arg(displayName(fileName));
-    return writeEntry(path, content.toUtf8(), error);
+    entry.extra = {{QStringLiteral("Hidden"), QStringLiteral("true")}};
+    return writeEntry(path, entry, error);
 }
 
 } // namespace Autostart

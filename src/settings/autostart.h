@@ -15,9 +15,6 @@ namespace Autostart {
 QString folder();
 QStringList systemFolders();
 
-// The Exec value for a program path, quoted and escaped as desktop entries want it.
-QString execValue(const QString &program);
-
 // Brings the entry `fileName` in line with `on`. False with `error` naming the file when it
 // could not be written or removed.
 bool apply(const QString &fileName, const QString &program, bool on, QString *error = nullptr);

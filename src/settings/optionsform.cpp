@@ -10,6 +10,9 @@
 #include "settings/optionstexts.h"
 #include "settings/password.h"
 #include "settings/settings.h"
+#include "windows/fadein.h"
+#include "windows/placement.h"
+#include "windows/windowdrag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +28,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -290,6 +292,9 @@ TOptionsForm::TOptionsForm(QWidget *parent) : QDialog(parent)
     LanguageSwitch::set(LanguageSwitch::stored());
     m_tabs->setCurrentIndex(0);
     FollowLanguage(this, [this] { retranslate(); });
+    FadeIn::attach(this);
+    // Dragged also by its background, as the other windows of the program.
+    WindowDrag::install(this);
 }
 
 TOptionsForm::~TOptionsForm()
@@ -807,6 +812,7 @@ void TOptionsForm::showOptions(const QString &pageName)
             const QRect area = screen->availableGeometry();
             resize(qMin(920, area.width() - 16), qMin(580, area.height() - 40));
         }
+        CentreWindow(this);
         setWindowModality(Qt::ApplicationModal);
         show();
     }
@@ -1033,29 +1039,6 @@ void TOptionsForm::deletePeriod()
         return;
     PasswordPeriods().removeAt(row);
     fillPeriodList();
-}
-
-// The window moves when dragged by its background.
-void TOptionsForm::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void TOptionsForm::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_dragFrom);
-    QDialog::mouseMoveEvent(event);
-}
-
-void TOptionsForm::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(event);
 }
 
 // ---- Period dialog ----

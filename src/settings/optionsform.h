@@ -62,11 +62,6 @@ public:
 public slots:
     void reject() override;
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     void build();
     void retranslate();
@@ -99,8 +94,6 @@ private:
     bool m_confirmMatches = false;
     bool m_statusWasVisible = false;
     bool m_closing = false;
-    QPoint m_dragFrom;
-    bool m_dragging = false;
 };
 
 // The period dialog ("Time period"): two times of day.

@@ -172,6 +172,12 @@ bool TOptionsOptions::SaveSecure(const QString &fileName) const
     }
 }
 
+void TOptionsOptions::WriteToControl(const QString &name)
+{
+    if (const TSettingsOption *item = Find(name); item && !item->control.isEmpty())
+        writeToControl(*item);
+}
+
 bool TOptionsOptions::writeToControl(const TSettingsOption &item)
 {
     OptionControl *c = m_host ? m_host->findControl(item.control) : nullptr;
@@ -222,6 +228,14 @@ void TOptionsOptions::WriteToControls()
     }
 }
 
+bool ParseOptionInput(const TOption &item, const QString &text, OptionValue *value)
+{
+    // A number outside the option's range is refused like one that does not convert.
+    return ParseOptionInput(item.typeCode, text, value) &&
+           (!OptType::isInteger(item.typeCode) ||
+            (value->toInt64() >= item.min && value->toInt64() <= item.max));
+}
+
 bool ParseOptionInput(quint16 typeCode, const QString &text, OptionValue *value)
 {
     if (OptType::isInteger(typeCode)) {
@@ -269,10 +283,7 @@ bool TOptionsOptions::readFromControl(const TSettingsOption &item, OptionValue *
     }
     switch (c->kind()) {
     case OptionControl::Kind::Edit:
-        // A number outside the option's range is refused like one that does not convert.
-        return ParseOptionInput(item.typeCode, c->text(), value) &&
-               (!OptType::isInteger(item.typeCode) ||
-                (value->toInt64() >= item.min && value->toInt64() <= item.max));
+        return ParseOptionInput(item, c->text(), value);
     case OptionControl::Kind::CheckBox:
     case OptionControl::Kind::RadioButton:
         *value = OptionValue::ofType(item.typeCode, OptionValue(c->checked()));

@@ -53,6 +53,8 @@ public:
     // Values into the bound controls; a control that fails is brought to the front, the walk
     // goes on. The password ("Parola") is never bound: its box stays the window's business.
     void WriteToControls();
+    // One option's value into its control, when the window is there.
+    void WriteToControl(const QString &name);
     // Values out of the controls. On the first value that does not convert: sets the
     // invalid-input flag, warns ID_INVALID, focuses the control and stops, storing nothing.
     // True when all were read and stored.
@@ -76,6 +78,8 @@ private:
 // take it: whole numbers, reals with "." or the locale's separator, booleans as 0/1/true/false,
 // texts without line breaks. False when it does not convert.
 bool ParseOptionInput(quint16 typeCode, const QString &text, OptionValue *value);
+// The same for one option: a whole number must also lie within the option's range.
+bool ParseOptionInput(const TOption &item, const QString &text, OptionValue *value);
 
 // The message of the invalid-input warning in the active language.
 QString InvalidValueText();

@@ -10,8 +10,11 @@
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
+#include "connections/connectpropsform.h"
 #include "connections/dialer.h"
 #include "connections/dialuplayer.h"
+#include "connections/managerconexiuniform.h"
+#include "connections/primapornireform.h"
 #include "connections/rearm.h"
 #include "connections/shortcuts.h"
 #include "database/connectiondb.h"
@@ -184,6 +187,7 @@ void WirepennyApp::createResidentWindows()
             openFirstRunWizard();
     };
     m_options->onlineStatusVisible = [this] { return m_os->isVisible(); };
+    m_options->connectionManager = [this] { openConnectionManager(m_options); };
     m_options->showOnlineStatus = [this](bool show) { setOnlineStatusVisible(show); };
     m_limits->setOpenOptions([this] { m_options->showOptions(QStringLiteral("tabDeconectare")); });
     switchLanguage(LanguageSwitch::current() == Language::Romanian);
@@ -316,6 +320,44 @@ void WirepennyApp::wireCommands()
     c.setHandler("acOS", [this] { toggleOnlineStatus(); });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
+    // The set-up wizard: the first run opens it, "Set-up wizard..." and the options' defaults
+    // open it again.
+    openFirstRunWizard = [this] { openSetupWizard(); };
+    c.setHandler("acPrimaPornire", [this] { openSetupWizard(); });
+    c.setHandler("acManagerConexiuni", [this] { openConnectionManager(m_main.get()); });
+}
+
+void WirepennyApp::openSetupWizard()
+{
+    TPrimaPornireForm::Links links;
+    if (QAction *plans = m_commands->action("acManagerTarife"); plans->isEnabled())
+        links.planManager = [plans](QWidget *) { plans->trigger(); };
+    links.connectionManager = [this](QWidget *parent) { openConnectionManager(parent); };
+    links.connectionProperties = [](const QString &entry) {
+        return ShowConnectionProperties(entry, TPrimaPornireForm::current());
+    };
+    TPrimaPornireForm *form = TPrimaPornireForm::Open(std::move(links), m_main.get());
+    connect(form, &TPrimaPornireForm::applied, this, &WirepennyApp::setupApplied,
+            Qt::UniqueConnection);
+}
+
+void WirepennyApp::openConnectionManager(QWidget *parent)
+{
+    // The plan manager is offered from it once that window exists.
+    std::function<void(QWidget *)> plans;
+    if (QAction *manager = m_commands->action("acManagerTarife"); manager->isEnabled())
+        plans = [manager](QWidget *) { manager->trigger(); };
+    if (OpenConnectionManager(parent, std::move(plans)))
+        statusTextUpdate();
+}
+
+void WirepennyApp::setupApplied()
+{
+    // The options window, when open, shows the new levels.
+    for (const char *level : {"LimitaRosie", "LimitaGalbena", "LimitaSesiune"})
+        Settings().WriteToControl(QString::fromLatin1(level));
+    statusTextUpdate();
+    m_commands->rebuildConnectMenus();
 }
 
 bool WirepennyApp::runStartupRoutine()
@@ -661,7 +703,10 @@ void WirepennyApp::firstRunTick()
     if (!opt.getBool(QStringLiteral("PornirePrimaData")))
         return;
     if (openFirstRunWizard) {
-        openFirstRunWizard(); // the wizard clears the flag when it completes
+        // The wizard is offered once: its opening clears the flag, stored at once.
+        openFirstRunWizard();
+        if (!opt.getBool(QStringLiteral("PornirePrimaData")))
+            SaveSettings();
         return;
     }
     // Without a wizard the first run is over here; stored at once, so the next start honours

@@ -87,6 +87,10 @@ public:
     // The first-run wizard, once it exists; the trigger calls it when "PornirePrimaData" holds.
     std::function<void()> openFirstRunWizard;
     void startFirstRunTrigger();
+    // "Welcome to Wirepenny!", opened (or brought to the front) on step 1.
+    void openSetupWizard();
+    // "Connection Manager", modal over `parent`.
+    void openConnectionManager(QWidget *parent);
     // One second of the first-run trigger (its timer calls it; tests call it by hand).
     void firstRunTick();
 
@@ -95,6 +99,7 @@ signals:
     void quitWith(int status);
 
 private:
+    void setupApplied();
     void createResidentWindows();
     bool runStartupRoutine();
     void wireCommands();

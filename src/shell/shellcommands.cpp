@@ -20,7 +20,7 @@ const char *const kPlain[] = {
     "acOptiuni",      "acLangEnglish", "acLangRomana",       "acSincronizare",
     "acEditorTarife", "acReminder",    "acAjutor",           "acCeEsteNou",
     "acUpdate",       "acScrieBug",    "acScrieFeature",     "acDespre",
-    "popShow"};
+    "acPrimaPornire", "popShow"};
 const char *const kGraph[] = {"popGraphBoth", "popGraphSend", "popGraphReceive"};
 } // namespace
 
@@ -31,6 +31,7 @@ ShellCommands::ShellCommands(QWidget *mainWindow, QMenuBar *menuBar, ShellConnec
     add("acMinimizare", QKeySequence(Qt::Key_Escape));
     add("acManagerConexiuni");
     add("acManagerTarife");
+    add("acPrimaPornire");
     add("acIesire", QKeySequence(Qt::ALT | Qt::Key_X));
     add("acOS");
     add("acDB", QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -86,6 +87,7 @@ ShellCommands::ShellCommands(QWidget *mainWindow, QMenuBar *menuBar, ShellConnec
     file->addSeparator();
     file->addAction(action("acManagerConexiuni"));
     file->addAction(action("acManagerTarife"));
+    file->addAction(action("acPrimaPornire"));
     file->addSeparator();
     file->addAction(action("acIesire"));
 

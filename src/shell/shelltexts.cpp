@@ -20,6 +20,7 @@ const LangTable &table()
         {"acMinimizare", "Minimize", "Minimizare"},
         {"acManagerConexiuni", "Connection Manager", "Manager conexiuni"},
         {"acManagerTarife", "Tariff plan Manager", "Manager planuri tarifare"},
+        {"acPrimaPornire", "Set-up wizard...", "Asistent de configurare..."},
         {"acIesire", "Exit", "Iesire"},
         {"ID_SHOW_ONLINE_STATUS", "Show Online status", "Arata starea online"},
         {"ID_HIDE_ONLINE_STATUS", "Hide Online status", "Ascunde starea online"},

@@ -5,9 +5,12 @@
 #include "common/identity.h"
 #include "common/langtext.h"
 #include "common/launch.h"
-#include "windows/textfader.h"
+#include "windows/fadein.h"
 #include "windows/infotexts.h"
 #include "windows/linklabel.h"
+#include "windows/placement.h"
+#include "windows/textfader.h"
+#include "windows/windowdrag.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,9 +115,27 @@ TAboutForm::TAboutForm(QAction *update, QWidget *parent)
     setTabOrder(m_update, m_ok);
     m_ok->setFocus();
     resize(sizeHint().expandedTo(QSize(420, 300)));
+
+    // The faders start once the window is fully shown, so their first line is seen whole.
+    m_fade = FadeIn::attach(this);
+    WindowDrag::install(this);
+    for (TextFader *fader : {m_version, m_thanks})
+        fader->setHeld(true);
+    connect(m_fade, &FadeIn::finished, this, [this] {
+        for (TextFader *fader : {m_version, m_thanks})
+            fader->setHeld(false);
+    });
 }
 
 TAboutForm::~TAboutForm() = default;
+
+void TAboutForm::hideEvent(QHideEvent *event)
+{
+    // Held again for the next fade-in.
+    for (TextFader *fader : {m_version, m_thanks})
+        fader->setHeld(true);
+    QDialog::hideEvent(event);
+}
 
 void TAboutForm::open(QAction *update, QWidget *parent)
 {
@@ -122,6 +143,7 @@ void TAboutForm::open(QAction *update, QWidget *parent)
         return;
     auto *form = new TAboutForm(update, parent);
     g_open = form;
+    CentreWindow(form, parent ? parent->screen() : nullptr);
     form->exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class FadeIn;
 class LinkLabel;
 class QAction;
 class QLabel;
@@ -30,6 +31,10 @@ public:
     LinkLabel *mailLink() const { return m_email; }
     QPushButton *updateButton() const { return m_update; }
     QPushButton *okButton() const { return m_ok; }
+    FadeIn *fade() const { return m_fade; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void retranslate();
@@ -45,4 +50,5 @@ private:
     LinkLabel *m_email;
     QPushButton *m_update;
     QPushButton *m_ok;
+    FadeIn *m_fade = nullptr;
 };

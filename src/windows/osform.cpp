@@ -4,7 +4,9 @@
 #include "common/langtext.h"
 #include "settings/colourswatch.h"
 #include "settings/settings.h"
+#include "windows/placement.h"
 #include "windows/speedgraph.h"
+#include "windows/windowdrag.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -148,6 +150,14 @@ TOSForm::TOSForm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     resize(kWidth, 62);
     layoutChildren();
     resetDisplay(QStringLiteral("0"), QStringLiteral("0"), FormatDuration(0));
+
+    // Dragged by anything but the button; a drag by hand snaps to the screen's edges (a window
+    // manager that moves the window does its own snapping). Its moveEvent stores the place.
+    auto *drag = WindowDrag::install(this);
+    connect(drag, &WindowDrag::moved, this, [this] {
+        if (!onWayland())
+            SnapToScreenEdges(this, 5);
+    });
 }
 
 TOSForm::~TOSForm() = default;
@@ -259,8 +269,10 @@ void TOSForm::applySettings()
             if (shown)
                 show();
         }
+        // Wholly on a screen, whatever was stored or whichever screen has gone since.
         m_placing = true;
-        move(opt.getInt(QStringLiteral("OSStanga")), opt.getInt(QStringLiteral("OSSus")));
+        PlaceWindow(this, QPoint(opt.getInt(QStringLiteral("OSStanga")),
+                                 opt.getInt(QStringLiteral("OSSus"))));
         m_placing = false;
     }
     update();

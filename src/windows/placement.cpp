@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 QRect ClampToScreens(const QRect &stored, const QList<QRect> &screens, const QRect &primary)
 {
@@ -82,4 +83,29 @@ void KeepOnScreen(QWidget *window)
     const QRect placed = ClampToScreens(frame);
     if (placed != frame)
         applyFrameRect(window, placed);
+}
+
+QRect SnapToEdges(const QRect &frame, const QRect &area, int distance)
+{
+    QRect out = frame;
+    if (std::abs(frame.left() - area.left()) <= distance)
+        out.moveLeft(area.left());
+    else if (std::abs(frame.right() - area.right()) <= distance)
+        out.moveRight(area.right());
+    if (std::abs(frame.top() - area.top()) <= distance)
+        out.moveTop(area.top());
+    else if (std::abs(frame.bottom() - area.bottom()) <= distance)
+        out.moveBottom(area.bottom());
+    return out;
+}
+
+void SnapToScreenEdges(QWidget *window, int distance)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect snapped = SnapToEdges(frame, screen->availableGeometry(), distance);
+    if (snapped != frame)
+        window->move(snapped.topLeft());
 }

@@ -27,3 +27,8 @@ void PlaceWindow(QWidget *window, const QPoint &stored);
 void CentreWindow(QWidget *window, QScreen *screen = nullptr);
 // Brings a window back wholly onto a screen where it is not already.
 void KeepOnScreen(QWidget *window);
+
+// A window edge within `distance` pixels of an edge of `area` lands on it (the rest stays put).
+QRect SnapToEdges(const QRect &frame, const QRect &area, int distance);
+// The same for a window against the available area of the screen it is on.
+void SnapToScreenEdges(QWidget *window, int distance);

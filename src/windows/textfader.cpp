@@ -28,10 +28,16 @@ void TextFader::setLines(const QStringList &lines)
     update();
 }
 
+void TextFader::setHeld(bool held)
+{
+    m_held = held;
+    updateTimer();
+}
+
 void TextFader::updateTimer()
 {
     // Fades only while on screen: a program hidden in the tray spends nothing on it.
-    const bool wanted = isVisible() && m_lines.size() > 1;
+    const bool wanted = !m_held && isVisible() && m_lines.size() > 1;
     if (wanted && !m_timer) {
         m_timer = startTimer(m_step == kFadeSteps ? kHoldMs : kStepMs);
     } else if (!wanted && m_timer) {

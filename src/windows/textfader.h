@@ -11,6 +11,9 @@ public:
     void setLines(const QStringList &lines);
     QStringList lines() const { return m_lines; }
     QString currentLine() const { return m_lines.value(m_index); }
+    // A held fader shows its line still; a window that fades in holds its faders until opaque.
+    void setHeld(bool held);
+    bool running() const { return m_timer != 0; }
 
 signals:
     void clicked();
@@ -28,4 +31,5 @@ private:
     int m_index = 0;
     int m_step = 0; // 0..kSteps: fading in, holding, fading out
     int m_timer = 0;
+    bool m_held = false;
 };

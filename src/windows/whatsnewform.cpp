@@ -4,7 +4,10 @@
 #include "common/identity.h"
 #include "common/langtext.h"
 #include "common/paths.h"
+#include "windows/fadein.h"
 #include "windows/infotexts.h"
+#include "windows/placement.h"
+#include "windows/windowdrag.h"
 
 #include <QFile>
 #include <QFrame>
@@ -66,6 +69,8 @@ TWhatsNewForm::TWhatsNewForm(QWidget *parent)
     retranslate();
     loadChangeLog(Paths::changeLog());
     m_ok->setFocus();
+    FadeIn::attach(this);
+    WindowDrag::install(this);
 }
 
 TWhatsNewForm::~TWhatsNewForm() = default;
@@ -76,6 +81,7 @@ void TWhatsNewForm::open(QWidget *parent)
         return;
     auto *form = new TWhatsNewForm(parent);
     g_open = form;
+    CentreWindow(form, parent ? parent->screen() : nullptr);
     form->exec();
 }
 

@@ -229,6 +229,8 @@ before=$(cat "$opt" "$sec")
 option_bad=(
     "2|set PingTimeout abc"
     "2|set PingTimeout 1.5"
+    "2|set PingTimeout 0"
+    "2|set DigitsOS 21"
     "2|set pingtimeout 5"
     "2|set NoSuchOption 5"
     "2|set UltimaDeschidereDB 1"

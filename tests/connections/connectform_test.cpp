@@ -224,14 +224,23 @@ private slots:
         wizard.findChild<QLineEdit *>(QStringLiteral("edNume"))->setText(QStringLiteral("My ISP"));
         wizard.findChild<QLineEdit *>(QStringLiteral("edTelefon"))->setText(QStringLiteral("555"));
         wizard.findChild<QCheckBox *>(QStringLiteral("cbSetariZonale"))->setChecked(true);
-        wizard.findChild<QLineEdit *>(QStringLiteral("edCodTara"))->setText(QStringLiteral("x"));
+        auto *code = wizard.findChild<QLineEdit *>(QStringLiteral("edCodTara"));
         wizard.findChild<QLineEdit *>(QStringLiteral("edUser"))->setText(QStringLiteral("me"));
+        // Digits only are typed; without a code the regional settings have nothing to dial.
+        QTest::keyClicks(code, QStringLiteral("x4y0"));
+        QCOMPARE(code->text(), QStringLiteral("40"));
+        code->clear();
         QCOMPARE(wizard.findChild<QLineEdit *>(QStringLiteral("edTelefonCanonic"))->text(),
-                 QStringLiteral("+x 555"));
+                 QStringLiteral("+0 555"));
+        QVERIFY(!wizard.save());
+        QVERIFY(!m_sim->entries().contains(QStringLiteral("My ISP")));
+        QTest::keyClicks(code, QStringLiteral("40"));
+        QCOMPARE(wizard.findChild<QLineEdit *>(QStringLiteral("edTelefonCanonic"))->text(),
+                 QStringLiteral("+40 555"));
         QVERIFY(wizard.save());
         DialupEntry e;
         QVERIFY(m_sim->readEntry(QStringLiteral("My ISP"), &e));
-        QCOMPARE(e.countryCode, 1); // not a number
+        QCOMPARE(e.countryCode, 40); // what the preview showed
         QCOMPARE(e.deviceType, QStringLiteral("modem"));
 
         TDialupEntryForm editor(*m_sim, QStringLiteral("My ISP"));

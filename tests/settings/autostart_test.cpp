@@ -1,3 +1,4 @@
+#include "common/desktopentry.h"
 #include "settings/autostart.h"
 #include "settingsfixture.h"
 
@@ -53,10 +54,15 @@ TEST_F(AutostartTest, TheFolderIsUnderTheHomeOfTheTest)
 
 TEST_F(AutostartTest, ExecQuotesAndEscapesThePath)
 {
-    EXPECT_EQ(Autostart::execValue(QStringLiteral("/usr/bin/wirepenny")),
-              QStringLiteral("\"/usr/bin/wirepenny\""));
-    EXPECT_EQ(Autostart::execValue(QStringLiteral("/opt/my apps/w$p\"%")),
-              QStringLiteral("\"/opt/my apps/w\\\\$p\\\\\"%%\""));
+    // A path with blanks, "$", a quote and "%" reads back as the one program it names.
+    const QString program = QStringLiteral("/opt/my apps/w$p\"%");
+    ASSERT_TRUE(Autostart::apply(QStringLiteral("wirepenny.desktop"), program, true));
+    const std::optional<DesktopEntry> e = DesktopEntry::read(entry("wirepenny.desktop"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->exec, QStringList{program});
+    EXPECT_TRUE(
+        fileBytes(entry("wirepenny.desktop")).contains("Exec=\"/opt/my apps/w\\\\$p\\\\\"%%\"\n"));
+    validate(entry("wirepenny.desktop"));
 }
 
 TEST_F(AutostartTest, OnWritesTheEntryOnceOffRemovesIt)
@@ -77,7 +83,7 @@ TEST_F(AutostartTest, OnWritesTheEntryOnceOffRemovesIt)
     ASSERT_TRUE(
         Autostart::apply(QStringLiteral("wirepenny.desktop"), QStringLiteral("/x/w"), true));
     EXPECT_FALSE(fileBytes(path).contains("X-Marker=1"));
-    EXPECT_TRUE(fileBytes(path).contains("Exec=\"/x/w\"\n"));
+    EXPECT_TRUE(fileBytes(path).contains("Exec=/x/w\n"));
 
     ASSERT_TRUE(Autostart::apply(QStringLiteral("wirepenny.desktop"), program, false));
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -98,7 +104,7 @@ TEST_F(AutostartTest, OffBesideASystemEntryWritesAHiddenOverride)
     ASSERT_TRUE(
         Autostart::apply(QStringLiteral("wpshield.desktop"), QStringLiteral("/p/wpshield"), true));
     EXPECT_FALSE(fileBytes(path).contains("Hidden"));
-    EXPECT_TRUE(fileBytes(path).contains("Exec=\"/p/wpshield\"\n"));
+    EXPECT_TRUE(fileBytes(path).contains("Exec=/p/wpshield\n"));
 }
 
 TEST_F(AutostartTest, ALinkedOrBrokenEntryIsReplacedByARegularFile)

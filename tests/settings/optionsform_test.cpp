@@ -11,10 +11,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -69,6 +72,27 @@ private slots:
         FreeSettings();
         DialogSeam::deactivate();
         MessageSeam::deactivate();
+    }
+
+    void opensWhollyOnScreenAndIsDraggedByItsBackground()
+    {
+        form->showOptions();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(form->frameGeometry()));
+        // A label of the page drags the window (the offscreen platform moves windows by hand).
+        QLabel *label = nullptr;
+        for (QLabel *l : form->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty()) {
+                label = l;
+                break;
+            }
+        QVERIFY(label);
+        const QPoint start = form->pos();
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(label, QPoint(2, 2) + QPoint(-7, -5));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(-5, -3));
+        QCOMPARE(form->pos() - start, QPoint(-7, -5));
+        form->reject();
     }
 
     void everyCatalogueControlIsABindableWidgetOnItsPage()

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/sound.h"
 #include "connections/connectionhooks.h"
+#include "connections/primapornireform.h"
 #include "database/connectiondb.h"
 #include "database/connectionrecord.h"
 #include "database/stats.h"
@@ -17,10 +18,10 @@
 #include "shell/shellcommands.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
-#include "windows/speedgraph.h"
 #include "tariff/tarif.h"
 #include "windows/aboutform.h"
 #include "windows/osform.h"
+#include "windows/speedgraph.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,17 +129,29 @@ private slots:
         QVERIFY(main()->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(main()->size(), QSize(244, 436));
         QVERIFY(!main()->mask().isEmpty());
-        // Where the first-run wizard would open, the first run ends: the flag is cleared and
-        // stored, so the next start stays in the tray even without an Exit.
+        // The set-up wizard opens once: the flag is cleared and stored, so the next start stays
+        // in the tray even without an Exit, and opens no wizard.
         app->startFirstRunTrigger();
         for (int i = 0; i < 3; ++i)
             app->firstRunTick();
+        QVERIFY(TPrimaPornireForm::current());
+        QVERIFY(TPrimaPornireForm::current()->isVisible());
         QVERIFY(!Settings().getBool(QStringLiteral("PornirePrimaData")));
+        TPrimaPornireForm::current()->close();
+        // "Set-up wizard..." opens it again.
+        QVERIFY(act("acPrimaPornire")->isEnabled());
+        act("acPrimaPornire")->trigger();
+        QVERIFY(TPrimaPornireForm::current() && TPrimaPornireForm::current()->isVisible());
         app.reset();
+        QVERIFY(!TPrimaPornireForm::current());
         FreeSettings();
         startApp();
         QVERIFY(!app->showMainOnStart());
         QVERIFY(!main()->isVisible());
+        app->startFirstRunTrigger();
+        for (int i = 0; i < 3; ++i)
+            app->firstRunTick();
+        QVERIFY(!TPrimaPornireForm::current());
         // "PornireTray" off shows the window on every start.
         Settings().setBool(QStringLiteral("PornireTray"), false);
         QVERIFY(SaveSettings());
@@ -496,9 +509,11 @@ private slots:
                                 << "Romana" << none << true;
         QTest::newRow("Show") << "popShow"
                               << "Show" << none << true;
-        // Commands whose windows are not built yet stay disabled.
         QTest::newRow("ConnMgr") << "acManagerConexiuni"
-                                 << "Connection Manager" << none << false;
+                                 << "Connection Manager" << none << true;
+        QTest::newRow("Setup") << "acPrimaPornire"
+                               << "Set-up wizard..." << none << true;
+        // Commands whose windows are not built yet stay disabled.
         QTest::newRow("PlanMgr") << "acManagerTarife"
                                  << "Tariff plan Manager" << none << false;
         QTest::newRow("OS") << "acOS"

@@ -3,17 +3,21 @@
 #include "common/langtext.h"
 #include "common/launch.h"
 #include "common/paths.h"
-#include "windows/speedgraph.h"
+#include "settings/settings.h"
 #include "windows/aboutform.h"
+#include "windows/fadein.h"
 #include "windows/linklabel.h"
+#include "windows/speedgraph.h"
 #include "windows/textfit.h"
 #include "windows/whatsnewform.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -38,6 +42,7 @@ private slots:
     {
         SetProcessLauncher({});
         LanguageSwitch::set(Language::English);
+        FreeSettings();
     }
 
     void whatsNewShowsTheShippedLogUnderTheVersionHeader()
@@ -90,6 +95,8 @@ private slots:
         };
         int windows = -1;
         bool secondReturned = false;
+        bool onScreen = false;
+        QPoint moved;
         QTimer::singleShot(0, [&] {
             open(); // returns at once: one is open
             secondReturned = true;
@@ -100,13 +107,56 @@ private slots:
             windows = count;
             QWidget *active = QApplication::activeModalWidget();
             QVERIFY(active);
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            onScreen = screen.contains(active->frameGeometry());
+            // Dragged by its header (the offscreen platform moves windows by hand).
+            QLabel *header = active->findChild<QLabel *>();
+            const QPoint start = active->pos();
+            QTest::mousePress(header, Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseMove(header, QPoint(2, 2) + QPoint(-7, -5));
+            QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(-5, -3));
+            moved = active->pos() - start;
             QTest::keyClick(active, Qt::Key_Escape);
         });
         open();
         QVERIFY(secondReturned);
         QCOMPARE(windows, 1);
+        QVERIFY(onScreen);
+        QCOMPARE(moved, QPoint(-7, -5));
         QVERIFY(!TWhatsNewForm::isOpen());
         QVERIFY(!TAboutForm::isOpen());
+    }
+
+    void aboutFadesInAndStartsItsFadersWhenOpaque_data()
+    {
+        QTest::addColumn<bool>("fade");
+        QTest::newRow("fading") << true;
+        QTest::newRow("fade off") << false;
+    }
+    void aboutFadesInAndStartsItsFadersWhenOpaque()
+    {
+        QFETCH(bool, fade);
+        Settings().setBool(QStringLiteral("EfectFade"), fade);
+        Settings().setInt(QStringLiteral("DurataFade"), 10);
+        Settings().setInt(QStringLiteral("TreaptaFade"), 60);
+        TAboutForm form(nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.fade()->running(), fade);
+        if (fade) {
+            QVERIFY(form.windowOpacity() < 1.0);
+            QVERIFY(!form.versionFader()->running());
+            QVERIFY(!form.thanksFader()->running());
+        }
+        QTRY_VERIFY(form.versionFader()->running());
+        QVERIFY(form.thanksFader()->running());
+        QCOMPARE(form.windowOpacity(), 1.0);
+        // Shown again: held again until opaque.
+        form.hide();
+        form.show();
+        if (fade)
+            QVERIFY(!form.versionFader()->running());
+        QTRY_VERIFY(form.versionFader()->running());
     }
 
     void aboutOffersTheUpdateCheckOnlyWhileItExists()

@@ -1,8 +1,8 @@
 #include "common/langtext.h"
 #include "settings/colourswatch.h"
 #include "settings/settings.h"
-#include "windows/speedgraph.h"
 #include "windows/osform.h"
+#include "windows/speedgraph.h"
 #include "windows/textfit.h"
 
 #include <QAction>
@@ -173,6 +173,60 @@ private slots:
         form.move(210, 90);
         QCOMPARE(opt().getInt(QStringLiteral("OSStanga")), 210);
         QCOMPARE(opt().getInt(QStringLiteral("OSSus")), 90);
+    }
+
+    void aStoredPlaceOffEveryScreenComesBackWhole_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("far right and below") << QPoint(5000, 4000);
+        QTest::newRow("negative") << QPoint(-3000, -200);
+        QTest::newRow("half off the right edge") << QPoint(750, 100);
+    }
+    void aStoredPlaceOffEveryScreenComesBackWhole()
+    {
+        QFETCH(QPoint, stored);
+        opt().setInt(QStringLiteral("OSStanga"), stored.x());
+        opt().setInt(QStringLiteral("OSSus"), stored.y());
+        opt().setInt(QStringLiteral("InaltimeGraphOS"), 40);
+        TOSForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(form.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(form.x()).arg(form.y())));
+        QCOMPARE(form.height(), 40 + 45);
+    }
+
+    void dragByHandStoresAndSnapsToTheEdges()
+    {
+        opt().setInt(QStringLiteral("OSStanga"), 100);
+        opt().setInt(QStringLiteral("OSSus"), 100);
+        opt().setBool(QStringLiteral("SalveazaPozitieOS"), true);
+        TOSForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // By the time label: a drag by hand (the offscreen platform cannot move windows).
+        QLabel *label = form.label("lbDurataConexiune");
+        const QPoint at(3, 3);
+        // The pointer where it takes the window to `place`.
+        const auto dragTo = [&](const QPoint &place) {
+            QTest::mouseMove(label, label->mapFromGlobal(place + label->mapTo(&form, at)));
+        };
+        QTest::mousePress(label, Qt::LeftButton, {}, at);
+        dragTo(QPoint(120, 110));
+        QTRY_COMPARE(form.pos(), QPoint(120, 110));
+        QCOMPARE(opt().getInt(QStringLiteral("OSStanga")), 120);
+        QCOMPARE(opt().getInt(QStringLiteral("OSSus")), 110);
+        // Within 5 pixels of the left edge: onto it; 6 away from the top: left there.
+        dragTo(QPoint(screen.left() + 4, screen.top() + 6));
+        QTRY_COMPARE(form.pos(), QPoint(screen.left(), screen.top() + 6));
+        QCOMPARE(opt().getInt(QStringLiteral("OSStanga")), screen.left());
+        QTest::mouseRelease(label, Qt::LeftButton);
+        // The button keeps its presses.
+        QTest::mousePress(form.findChild<QPushButton *>(QStringLiteral("btnGrafic")),
+                          Qt::LeftButton);
+        QCOMPARE(form.x(), screen.left());
     }
 
     void doubleClickOrCloseRunTheCommand()

@@ -59,6 +59,28 @@ private slots:
         QCOMPARE(ClampToScreens(stored, screens, primary), expected);
     }
 
+    void snapping_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("expected");
+        // Area 0,0 1024 x 600; windows 100 x 50; distance 5.
+        QTest::newRow("5 from the left: onto it")
+            << QRect(5, 200, 100, 50) << QRect(0, 200, 100, 50);
+        QTest::newRow("6 from the left: stays") << QRect(6, 200, 100, 50) << QRect(6, 200, 100, 50);
+        QTest::newRow("just past the right edge: back onto it")
+            << QRect(927, 200, 100, 50) << QRect(924, 200, 100, 50);
+        QTest::newRow("bottom-right corner")
+            << QRect(921, 547, 100, 50) << QRect(924, 550, 100, 50);
+        QTest::newRow("above the top by 3") << QRect(300, -3, 100, 50) << QRect(300, 0, 100, 50);
+        QTest::newRow("middle stays") << QRect(400, 300, 100, 50) << QRect(400, 300, 100, 50);
+    }
+    void snapping()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, expected);
+        QCOMPARE(SnapToEdges(frame, QRect(0, 0, 1024, 600), 5), expected);
+    }
+
     void windowsEndWhollyVisible_data()
     {
         QTest::addColumn<QRect>("stored");

@@ -1,5 +1,6 @@
 #include "dialup/pppd/pppddialup.h"
 
+#include "common/processhandle.h"
 #include "dialup/pppd/ppplog.h"
 
 #include <QDateTime>
@@ -10,8 +11,6 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -48,26 +47,13 @@ bool processAlive(qint64 pid)
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// Sends SIGTERM through a pidfd (no race with a reused PID) and waits up to `limitMs` for the
-// process to end; true when it ended.
-bool terminateByPidfd(qint64 pid, int limitMs)
+// Sends SIGTERM and waits up to `limitMs` for the process to end; true when it ended.
+bool terminateProcess(qint64 pid, int limitMs)
 {
-#ifdef SYS_pidfd_open
-    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-    if (fd < 0)
-        return errno == ESRCH;
-    bool gone = false;
-    if (::syscall(SYS_pidfd_send_signal, fd, SIGTERM, nullptr, 0) == 0 || errno == ESRCH) {
-        pollfd p{fd, POLLIN, 0};
-        int r;
-        do {
-            r = ::poll(&p, 1, limitMs);
-        } while (r < 0 && errno == EINTR);
-        gone = r > 0;
-    }
-    ::close(fd);
-    return gone;
-#else
+    const ProcessHandle process(pid);
+    if (process.isValid() || process.wasGone())
+        return process.signal(SIGTERM) && process.waitForEnd(limitMs);
+    // No pidfds on this kernel: by pid.
     if (::kill(pid_t(pid), SIGTERM) != 0)
         return errno == ESRCH;
     QElapsedTimer t;
@@ -75,7 +61,6 @@ bool terminateByPidfd(qint64 pid, int limitMs)
     while (processAlive(pid) && t.elapsed() < limitMs)
         ::usleep(50 * 1000);
     return !processAlive(pid);
-#endif
 }
 } // namespace
 
@@ -439,7 +424,7 @@ bool PppdDialupService::hangUp(DialHandle handle, bool reportStates, int limitMs
                 proc->disconnect(this);
         }
     } else if (link->pid > 0) {
-        done = terminateByPidfd(link->pid, limitMs);
+        done = terminateProcess(link->pid, limitMs);
     }
     if (reportStates) {
         DialStateEvent e;

@@ -44,6 +44,9 @@ public:
     bool validateNewName(const QString &) override { return false; }
     bool renameEntry(const QString &, const QString &) override { return false; }
     bool deleteEntry(const QString &) override { return false; }
+    // Peer files belong to the system's administrator.
+    bool canRenameEntries() const override { return false; }
+    bool canDeleteEntries() const override { return false; }
     bool readCredentials(const QString &name, DialupCredentials *credentials) override;
     bool writeCredentials(const QString &, const DialupCredentials &) override { return false; }
     QList<DialupCountry> countries() override { return {}; }

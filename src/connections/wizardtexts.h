@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the first-run wizard, in the active language.
+QString WizardText(const char *id);
