@@ -290,27 +290,9 @@ TEST_F(ClockExchange, BadServersEndWithTheReason)
     }
 }
 
-// wirepenny-cli clock, run as a program while the server answers from this process.
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(WIREPENNY_CLI_EXE), QStringList{QStringLiteral("clock")} + args);
-    CliRun r;
-    if (!p.waitForStarted() || !WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunClockCli(QStringLiteral(WIREPENNY_CLI_EXE), args);
 }
 
 TEST_F(ClockExchange, CliCheckPrintsOffsetDelayAndStratum)

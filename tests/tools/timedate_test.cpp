@@ -123,29 +123,11 @@ TEST_F(ClockSetting, AMissingServiceIsSaid)
         << clock.status().toStdString();
 }
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCli(const QStringList &args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), timedatemock::address());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(WIREPENNY_CLI_EXE), QStringList{QStringLiteral("clock")} + args);
-    CliRun r;
-    if (!p.waitForStarted() || !WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunClockCli(QStringLiteral(WIREPENNY_CLI_EXE), args, env);
 }
 
 TEST_F(ClockSetting, CliSyncNeedsLeaveToTurnAutomaticSynchronizationOff)
