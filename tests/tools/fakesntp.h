@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -91,4 +92,30 @@ inline bool WaitFor(const std::function<bool()> &done, int ms = 5000)
         QThread::msleep(2);
     }
     return true;
+}
+
+// wirepenny-cli clock, run as a program while this process keeps serving (the time server
+// answers from this event loop). `env`: extra environment of the program.
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+inline CliRun RunClockCli(const QString &program, const QStringList &args,
+                          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, QStringList{QStringLiteral("clock")} + args);
+    CliRun r;
+    if (!p.waitForStarted() || !WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }

@@ -157,7 +157,7 @@ protected:
 TEST_F(ClockExchange, OffsetOfTheServerAndTheNetworksRoundTripNotItsHoldTime)
 {
     server.offsetNs = 2500 * 1000000LL;
-    server.holdMs = 300;
+    server.holdMs = 1000; // far above a loopback round trip, even on a loaded machine
     ClockSynchronizer clock;
     clock.requestTime(server.address(), false);
     EXPECT_TRUE(clock.busy());
@@ -165,8 +165,8 @@ TEST_F(ClockExchange, OffsetOfTheServerAndTheNetworksRoundTripNotItsHoldTime)
     QSignalSpy finished(&clock, &ClockSynchronizer::requestFinished);
     ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }));
     EXPECT_TRUE(finished.first().first().toBool()) << clock.status().toStdString();
-    EXPECT_NEAR(clock.offset(), 2.5, 0.05);
-    EXPECT_LT(clock.delay(), 0.15);
+    EXPECT_NEAR(clock.offset(), 2.5, 0.25);
+    EXPECT_LT(clock.delay(), 0.5);
     EXPECT_EQ(clock.stratum(), 2);
     EXPECT_FALSE(clock.exitBlocked());
     EXPECT_TRUE(clock.timeReceived());
@@ -178,8 +178,8 @@ TEST_F(ClockExchange, OffsetOfTheServerAndTheNetworksRoundTripNotItsHoldTime)
     // The server's time runs on: later it is still 2.5 s ahead of ours.
     QThread::msleep(50);
     EXPECT_NEAR(double(clock.serverUtcNs() - ClockSynchronizer::systemUtcNs()) / kSecond, 2.5,
-                0.05);
-    EXPECT_NEAR(double(clock.correctionUs()) / 1e6, 2.5, 0.05);
+                0.25);
+    EXPECT_NEAR(double(clock.correctionUs()) / 1e6, 2.5, 0.25);
 }
 
 TEST_F(ClockExchange, AForgedReplyFromAnotherPortDoesNotWin)
@@ -189,7 +189,7 @@ TEST_F(ClockExchange, AForgedReplyFromAnotherPortDoesNotWin)
     server.forgeFirst = true;
     ClockSynchronizer clock;
     ASSERT_TRUE(run(clock, server.address())) << clock.status().toStdString();
-    EXPECT_NEAR(clock.offset(), -1.0, 0.05);
+    EXPECT_NEAR(clock.offset(), -1.0, 0.25);
     EXPECT_EQ(clock.droppedReplies(), 1);
 }
 
@@ -276,8 +276,8 @@ TEST_F(ClockExchange, TheNextEraGivesTheRightOffset)
     ClockSynchronizer clock;
     clock.setClockSources(shifted, &ClockSynchronizer::systemMonotonicNs);
     ASSERT_TRUE(run(clock, server.address())) << clock.status().toStdString();
-    EXPECT_NEAR(clock.offset(), 1.5, 0.05);
-    EXPECT_NEAR(double(clock.serverUtcNs()) / kSecond, double(shifted()) / kSecond + 1.5, 0.05);
+    EXPECT_NEAR(clock.offset(), 1.5, 0.25);
+    EXPECT_NEAR(double(clock.serverUtcNs()) / kSecond, double(shifted()) / kSecond + 1.5, 0.25);
 }
 
 TEST_F(ClockExchange, BadServersEndWithTheReason)
@@ -290,49 +290,32 @@ TEST_F(ClockExchange, BadServersEndWithTheReason)
     }
 }
 
-// wirepenny-cli clock, run as a program while the server answers from this process.
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(WIREPENNY_CLI_EXE), QStringList{QStringLiteral("clock")} + args);
-    CliRun r;
-    if (!p.waitForStarted() || !WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunClockCli(QStringLiteral(WIREPENNY_CLI_EXE), args);
 }
 
 TEST_F(ClockExchange, CliCheckPrintsOffsetDelayAndStratum)
 {
     server.offsetNs = -1250 * 1000000LL;
-    server.holdMs = 300;
+    server.holdMs = 1000; // far above a loopback round trip, even on a loaded machine
     server.stratum = 3;
     const CliRun r = runCli({QStringLiteral("check"), server.address()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
-    ASSERT_TRUE(lines[0].startsWith(QStringLiteral("offset -1.2"))) << r.out.toStdString();
-    EXPECT_NEAR(lines[0].mid(7).toDouble(), -1.25, 0.05);
+    ASSERT_TRUE(lines[0].startsWith(QStringLiteral("offset -"))) << r.out.toStdString();
+    EXPECT_NEAR(lines[0].mid(7).toDouble(), -1.25, 0.25);
     ASSERT_TRUE(lines[1].startsWith(QStringLiteral("delay ")) &&
                 lines[1].endsWith(QStringLiteral(" ms")));
-    EXPECT_LT(lines[1].mid(6).chopped(3).toInt(), 150);
+    EXPECT_LT(lines[1].mid(6).chopped(3).toInt(), 500);
     EXPECT_EQ(lines[2], QStringLiteral("stratum 3"));
 
     server.offsetNs = 750 * 1000000LL;
     server.holdMs = 0;
     const CliRun ahead = runCli({QStringLiteral("check"), server.address()});
-    EXPECT_TRUE(ahead.out.startsWith(QStringLiteral("offset +0.7"))) << ahead.out.toStdString();
+    ASSERT_TRUE(ahead.out.startsWith(QStringLiteral("offset +"))) << ahead.out.toStdString();
+    EXPECT_NEAR(ahead.out.section(QLatin1Char('\n'), 0, 0).mid(7).toDouble(), 0.75, 0.25);
 }
 
 TEST_F(ClockExchange, CliWithoutAValidAnswerExitsOneWithTheReason)

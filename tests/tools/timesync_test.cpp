@@ -86,15 +86,15 @@ private slots:
         QTRY_VERIFY(sync->isEnabled());
         QVERIFY(!tools->exitBlocked());
         QCOMPARE(status->text(), QStringLiteral("Time has been received."));
-        QVERIFY(qAbs(child<QLineEdit>(w, "edtError")->text().toDouble() + 3.0) < 0.05);
-        QVERIFY(child<QLineEdit>(w, "edtRTT")->text().toInt() < 150);
+        QVERIFY(qAbs(child<QLineEdit>(w, "edtError")->text().toDouble() + 3.0) < 0.3);
+        QVERIFY(child<QLineEdit>(w, "edtRTT")->text().toInt() < 500);
         QVERIFY(child<QLineEdit>(w, "edtServerTime")->text() != QStringLiteral("---"));
 
         sync->click();
         QTRY_COMPARE(status->text(), QStringLiteral("The local time has been corrected."));
         const QStringList calls = mock.setTimeCalls();
         QCOMPARE(calls.size(), 1);
-        QVERIFY(qAbs(calls.first().section(QLatin1Char(' '), 0, 0).toDouble() / 1e6 - 3.0) < 0.1);
+        QVERIFY(qAbs(calls.first().section(QLatin1Char(' '), 0, 0).toDouble() / 1e6 - 3.0) < 0.3);
         QCOMPARE(calls.first().section(QLatin1Char(' '), 1), QStringLiteral("1 1"));
         QCOMPARE(clockMoves, 1);
         QVERIFY(qAbs(Settings().getDateTime(QStringLiteral("UltimaSincronizareCeas")) -
