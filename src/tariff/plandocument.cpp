@@ -5,6 +5,8 @@
 #include "tariff/planranges.h"
 
 #include <QFileInfo>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -69,8 +71,14 @@ QString specialSection(qsizetype day)
 // A real as the file keeps it (15 significant digits), so the engine sees what a reload gives.
 double stored(double v)
 {
+    if (!std::isfinite(v))
+        return 0;
+    // The writer's 15 significant digits, correctly rounded, read back exactly.
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     double r = 0;
-    return IniFile::parseReal(IniFile::formatReal(v), &r) ? r : 0;
+    std::from_chars(buf, written.ptr, r);
+    return r;
 }
 
 QString storedComments(const QString &comments)
