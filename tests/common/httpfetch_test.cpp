@@ -1,78 +1,44 @@
 #include "common/httpfetch.h"
+#include "support/loopbackhttp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A small HTTP server on 127.0.0.1 with canned answers per path; it records every request head.
-class CannedServer : public QObject {
-public:
-    CannedServer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-        });
+// Canned answers per path.
+void canned(const QByteArray &path, QTcpSocket *socket)
+{
+    auto answer = [socket](const QByteArray &status, const QByteArray &headers,
+                           const QByteArray &body) {
+        LoopbackHttp::answer(socket, status, headers, body);
+    };
+    if (path == "/ok") {
+        answer("200 OK", "Content-Type: text/plain\r\n", "hello");
+    } else if (path == "/missing") {
+        answer("404 Not Found", {}, "no");
+    } else if (path == "/redirect-home") {
+        answer("302 Found", "Set-Cookie: track=1\r\nLocation: /ok\r\n", {});
+    } else if (path == "/redirect-file") {
+        answer("302 Found", "Location: file:///etc/passwd\r\n", {});
+    } else if (path == "/redirect-far") {
+        answer("302 Found", "Location: http://198.51.100.7/x\r\n", {});
+    } else if (path == "/loop") {
+        answer("302 Found", "Location: /loop\r\n", {});
+    } else if (path == "/announced-big") {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 99999999\r\n\r\nabc");
+    } else if (path == "/endless") {
+        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket,
+                         [socket] { socket->write(QByteArray(512, 'x')); });
+        timer->start(1);
+    } else if (path == "/stall") {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
     }
-    QString url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
-    }
-
-    QStringList heads;
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        QByteArray &pending = buffers[socket];
-        pending += socket->readAll();
-        const qsizetype end = pending.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QByteArray head = pending.left(end);
-        pending.remove(0, end + 4);
-        heads << QString::fromLatin1(head);
-        const QByteArray path = head.split(' ').value(1);
-        auto answer = [socket](const QByteArray &status, const QByteArray &headers,
-                               const QByteArray &body) {
-            socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        };
-        if (path == "/ok") {
-            answer("200 OK", "Content-Type: text/plain\r\n", "hello");
-        } else if (path == "/missing") {
-            answer("404 Not Found", {}, "no");
-        } else if (path == "/redirect-home") {
-            answer("302 Found", "Set-Cookie: track=1\r\nLocation: /ok\r\n", {});
-        } else if (path == "/redirect-file") {
-            answer("302 Found", "Location: file:///etc/passwd\r\n", {});
-        } else if (path == "/redirect-far") {
-            answer("302 Found", "Location: http://198.51.100.7/x\r\n", {});
-        } else if (path == "/loop") {
-            answer("302 Found", "Location: /loop\r\n", {});
-        } else if (path == "/announced-big") {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 99999999\r\n\r\nabc");
-        } else if (path == "/endless") {
-            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-            auto *timer = new QTimer(socket);
-            connect(timer, &QTimer::timeout, socket,
-                    [socket] { socket->write(QByteArray(512, 'x')); });
-            timer->start(1);
-        } else if (path == "/stall") {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
-        }
-    }
-
-    QTcpServer server;
-    QHash<QTcpSocket *, QByteArray> buffers;
-};
+}
 
 HttpFetch::Result fetch(const QString &url, int transferMs = 2000, int overallMs = 5000,
                         qint64 maxBody = 4096)
@@ -112,7 +78,7 @@ TEST(HttpFetch, RefusesSchemesAndHostsBeforeConnecting)
 
 TEST(HttpFetch, FetchesIntoMemoryWithOurAgentAndNoCookies)
 {
-    CannedServer server;
+    LoopbackHttp server(canned);
     const HttpFetch::Result result = fetch(server.url(QStringLiteral("/redirect-home")));
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(result.body, "hello");
@@ -125,7 +91,7 @@ TEST(HttpFetch, FetchesIntoMemoryWithOurAgentAndNoCookies)
 
 TEST(HttpFetch, FailuresEndWithinTheLimitsAndCarryNoBody)
 {
-    CannedServer server;
+    LoopbackHttp server(canned);
     const char *paths[] = {"/missing",       "/redirect-file", "/redirect-far", "/loop",
                            "/announced-big", "/endless",       "/stall"};
     for (const char *path : paths) {
@@ -141,7 +107,7 @@ TEST(HttpFetch, FailuresEndWithinTheLimitsAndCarryNoBody)
 
 TEST(HttpFetch, OverallLimitEndsATrickle)
 {
-    CannedServer server;
+    LoopbackHttp server(canned);
     // A body that keeps coming in small pieces never trips the stall timer; the overall one ends
     // it, and the size cap is not what stops it here.
     const HttpFetch::Result result =
