@@ -1,7 +1,7 @@
-#include "common/endpoints.h"
 #include "settings/catalogue.h"
 
 #include "common/clock.h"
+#include "common/endpoints.h"
 #include "common/paths.h"
 #include "settings/settings.h"
 
