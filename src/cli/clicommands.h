@@ -11,3 +11,5 @@ int RunPriceCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 // The dial-up service the program would use, with its phone book.
 int RunDialupCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 int RunOptionCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+// Fetches the bank's exchange rates; with --plan, updates that plan's rate.
+int RunRateCommand(const QStringList &args, QTextStream &out, QTextStream &err);

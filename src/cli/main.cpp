@@ -18,6 +18,7 @@ const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
                           "  price FILE_OR_NAME ...    price a connection with a tariff plan\n"
                           "  dialup                    the dial-up service and its entries\n"
                           "  option list|get|set ...   read and change the settings\n"
+                          "  rate fetch [URL] ...      fetch the bank's exchange rates\n"
                           "  sim ARGS...               drive the running program's dial-up "
                           "simulator\n"
                           "\n"
@@ -68,6 +69,8 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return RunPriceCommand(rest, out, err);
     if (command == QLatin1String("option"))
         return RunOptionCommand(rest, out, err);
+    if (command == QLatin1String("rate"))
+        return RunRateCommand(rest, out, err);
     if (command == QLatin1String("sim"))
         return runSim(rest, out, err);
     if (command == QLatin1String("dialup"))

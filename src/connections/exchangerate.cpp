@@ -1,6 +1,7 @@
 #include "connections/exchangerate.h"
 
 #include "common/httpfetch.h"
+#include "common/inifile.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
@@ -39,7 +40,7 @@ RateOutcome ApplyBankRates(const RateRequest &request, const BankRates &rates, d
                        ? RateOutcome::Changed
                        : RateOutcome::Unchanged;
     }
-    if (rate == request.oldRate)
+    if (IniFile::formatReal(rate) == IniFile::formatReal(request.oldRate))
         return RateOutcome::Unchanged;
     return WritePlanRate(request.planName, rate) ? RateOutcome::Changed : RateOutcome::Unchanged;
 }
