@@ -3,12 +3,16 @@
 // reused by later runs.
 #include "common/messagebox.h"
 #include "database/connectiondb.h"
+#include "database/connectionlistmodel.h"
 #include "database/connectionplans.h"
+#include "database/listexport.h"
+#include "database/recalc.h"
 #include "database/stats.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
@@ -195,8 +199,149 @@ void BM_FullIntegrityCheck(benchmark::State &state)
     }
 }
 
+// The database list: its columns as on a wide screen (connection, times, duration, cost,
+// impulses, traffic, reason).
+const QList<int> kListColumns = {1, 2, 3, 4, 5, 6, 7, 16, 19};
+
+RecordFilter monthFilter(int i)
+{
+    const auto [from, to] = month(i);
+    RecordFilter f;
+    f.byPeriod = true;
+    f.fromDay = from;
+    f.toDay = to;
+    return f;
+}
+
+void reloadWithTotals(benchmark::State &state, const std::function<RecordFilter(int)> &filterOf)
+{
+    ConnectionListModel model;
+    model.setDatabase(&table());
+    model.setColumns(kListColumns);
+    int i = 0;
+    for (auto _ : state) {
+        model.reload(filterOf(i++ * 7));
+        benchmark::DoNotOptimize(model.totals().costMA);
+    }
+    state.counters["rows"] = model.rowCount();
+    state.counters["bytes/row"] = double(ConnectionListModel::bytesPerRow());
+}
+
+void BM_ListReloadMonth(benchmark::State &state)
+{
+    reloadWithTotals(state, monthFilter);
+}
+void BM_ListReloadAll(benchmark::State &state)
+{
+    reloadWithTotals(state, [](int) { return RecordFilter{}; });
+}
+void BM_ListReloadAllUserPrefix(benchmark::State &state)
+{
+    reloadWithTotals(state, [](int) {
+        RecordFilter f;
+        f.user = QStringLiteral("MI");
+        return f;
+    });
+}
+
+// The cells of the first screen of rows after a reload of everything.
+void BM_ListFirstPage(benchmark::State &state)
+{
+    ConnectionListModel model;
+    model.setDatabase(&table());
+    model.setColumns(kListColumns);
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.reload(RecordFilter{});
+        state.ResumeTiming();
+        for (int row = 0; row < 30; ++row)
+            for (int c = 0; c < model.columnCount(); ++c)
+                benchmark::DoNotOptimize(model.index(row, c).data());
+    }
+}
+
+void sortAll(benchmark::State &state, int section)
+{
+    ConnectionListModel model;
+    model.setDatabase(&table());
+    model.setColumns(kListColumns);
+    model.reload(RecordFilter{});
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        model.sort(section, order);
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    state.counters["rows"] = model.rowCount();
+}
+void BM_ListSortAllByCost(benchmark::State &state)
+{
+    sortAll(state, int(kListColumns.indexOf(6)) + 1);
+}
+void BM_ListSortAllByConnection(benchmark::State &state)
+{
+    sortAll(state, int(kListColumns.indexOf(1)) + 1);
+}
+
+// The diagram of "All": one bar a year from the first record's year.
+void BM_DiagramAllYears(benchmark::State &state)
+{
+    ConnectionDatabase &db = table();
+    for (auto _ : state) {
+        const int first = dt::decodeDate(db.firstMoment()).year;
+        double total = 0;
+        for (int y = first; y <= 2024; ++y)
+            total += db.SumCostMA(dt::encodeDate(y, 1, 1), dt::encodeDate(y, 12, 31));
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_CsvExportAll(benchmark::State &state)
+{
+    ConnectionDatabase &db = table();
+    const RecordWalk walk = [&db](const RecordVisitor &visit) {
+        db.forEachRecord(RecordFilter{}, [&visit](const TConnectionRecord &r) {
+            visit(r);
+            return true;
+        });
+    };
+    for (auto _ : state) {
+        QFile out(QStringLiteral("/dev/null"));
+        out.open(QIODevice::WriteOnly);
+        benchmark::DoNotOptimize(WriteListExport(out, ExportFormat::Csv, kListColumns, walk));
+    }
+}
+
+// "What would it have cost on another plan": every record, nothing written.
+void BM_RecalcDryRun(benchmark::State &state)
+{
+    ConnectionDatabase &db = table();
+    QList<int> ids;
+    db.forEachListKey(RecordFilter{}, [&ids](const ListKey &k) { ids.append(k.id); });
+    ids.resize(std::min<qsizetype>(ids.size(), state.range(0)));
+    RecalcPlan plan;
+    plan.file = QString::fromUtf8(WIREPENNY_BENCH_PLAN);
+    double cost = 0;
+    for (auto _ : state) {
+        const RecalcResult r = RecalculateSelected(db, ids, plan, 31, false);
+        if (!r.ok)
+            state.SkipWithError("recalculation failed");
+        cost = r.after.costMA;
+    }
+    state.counters["records"] = double(ids.size());
+    state.counters["cost"] = cost;
+}
+
 } // namespace
 
+BENCHMARK(BM_ListReloadMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReloadAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListReloadAllUserPrefix)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListSortAllByCost)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ListSortAllByConnection)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DiagramAllYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExportAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RecalcDryRun)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_SumCostMA)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumDuration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumTraffic)->Unit(benchmark::kMillisecond);

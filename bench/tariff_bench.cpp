@@ -66,6 +66,19 @@ void BM_CostBetween10Hours(benchmark::State &state)
 }
 BENCHMARK(BM_CostBetween10Hours)->Unit(benchmark::kMillisecond);
 
+// The same one billing period at a time: the reference the fast pricing is checked against.
+void BM_CostBetween10HoursByWalk(benchmark::State &state)
+{
+    Fixture f(24, 0);
+    const TDateTime end = kStart + 10 * dt::kHour;
+    qint64 impulses = f.plan.ImpulsesBetween(kStart, end);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.plan.CostBetweenByWalk(kStart, end, 0));
+    state.SetItemsProcessed(state.iterations() * impulses);
+    state.counters["impulses"] = double(impulses);
+}
+BENCHMARK(BM_CostBetween10HoursByWalk)->Unit(benchmark::kMillisecond);
+
 void BM_MeterTick(benchmark::State &state)
 {
     Fixture f(24, 0);

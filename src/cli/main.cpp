@@ -17,6 +17,7 @@ const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
                           "  plan check FILE_OR_NAME   list the problems of a tariff plan\n"
                           "  price FILE_OR_NAME ...    price a connection with a tariff plan\n"
                           "  dialup                    the dial-up service and its entries\n"
+                          "  clock check|sync SERVER   a time server's offset; set the clock\n"
                           "  option list|get|set ...   read and change the settings\n"
                           "  rate fetch [URL] ...      fetch the bank's exchange rates\n"
                           "  sim ARGS...               drive the running program's dial-up "
@@ -75,6 +76,8 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return runSim(rest, out, err);
     if (command == QLatin1String("dialup"))
         return RunDialupCommand(rest, out, err);
+    if (command == QLatin1String("clock"))
+        return RunClockCommand(rest, out, err);
     err << "wirepenny-cli: unknown command \"" << command << "\" (try: wirepenny-cli --help)\n";
     return 2;
 }

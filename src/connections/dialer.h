@@ -60,6 +60,8 @@ public:
     void ResetDialSeconds();
     QString SecondsText() const;
     const QString &Log() const { return m_log; }
+    // Appends to the dial log (a line ends with its own line break).
+    void appendLog(const QString &text);
 
     // One step of the redial wait (100 ms); by default it runs the event loop for that long.
     // Tests replace it to move the manual clock instead.
@@ -74,7 +76,6 @@ signals:
     void hideRequested();
 
 private:
-    void appendLog(const QString &text);
     void setConnectTimer(bool on);
     static QString eventPrefix(DialEventKind kind);
 

@@ -259,6 +259,21 @@ int ConnectionDatabase::count() const
     }
 }
 
+TDateTime ConnectionDatabase::firstMoment() const
+{
+    if (!d->db)
+        return 0;
+    try {
+        Prepared st = d->use("SELECT min(\"Moment conectare\") FROM \"WirepennyDB\" "
+                             "WHERE \"Moment conectare\" > 0");
+        st->executeStep();
+        return st->getColumn(0).isNull() ? 0 : st->getColumn(0).getDouble();
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+        return 0;
+    }
+}
+
 namespace {
 template <typename T>
 T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay, TDateTime toDay,
@@ -338,12 +353,17 @@ double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDa
                               [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
 }
 
+TDateTime BeforeBound(TDateTime moment)
+{
+    return dt::fromMsec(dt::toMsec(moment)) - dt::kMillisecond / 2;
+}
+
 namespace {
 // Half a millisecond below the moment, so a record that started at the same millisecond is not
 // counted.
 TDateTime beforeBound(TDateTime before)
 {
-    return dt::fromMsec(dt::toMsec(before)) - dt::kMillisecond / 2;
+    return BeforeBound(before);
 }
 
 template <typename T>
@@ -467,6 +487,35 @@ QString textOf(const SQLite::Column &c)
     return c.isBlob() ? QString() : QString::fromUtf8(c.getText(""));
 }
 } // namespace
+
+void ConnectionDatabase::forEachUsage(
+    TDateTime fromDay, TDateTime before,
+    const std::function<void(TDateTime, double, qint64)> &visit) const
+{
+    if (!d->db)
+        return;
+    const TDateTime from = DayStartBound(fromDay);
+    const TDateTime to = BeforeBound(before);
+    try {
+        SQLite::Statement st(*d->db,
+                             "SELECT \"Moment conectare\", \"Durata\", \"Trafic total\" FROM "
+                             "\"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND "
+                             "\"Moment conectare\" < ?");
+        st.bind(1, from);
+        st.bind(2, to);
+        while (st.executeStep())
+            visit(realOf(st.getColumn(0)), qMax(realOf(st.getColumn(1)), 0.0),
+                  integerOf(st.getColumn(2)));
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    if (d->pending->isEmpty())
+        return;
+    for (const auto &[sign, r] : d->pendingChanges()) {
+        if (r.momentConectare >= from && r.momentConectare < to)
+            visit(r.momentConectare, sign * qMax(r.durata, 0.0), sign * r.traficTotal);
+    }
+}
 
 void ConnectionDatabase::forEachRecord(
     const RecordFilter &filter, const std::function<bool(const TConnectionRecord &)> &visit) const

@@ -107,6 +107,8 @@ public:
     // The newest record of a connection (exact entry name).
     std::optional<TConnectionRecord> newestOf(const QString &connection) const;
     int count() const;
+    // The earliest "Moment conectare" of the table; 0 when it holds none.
+    TDateTime firstMoment() const;
 
     // The record writer's write: a new row (record.id 0) or the row record.id (a new row when
     // that one is gone). Records that wait are written first. When the table refuses the write
@@ -131,6 +133,11 @@ public:
     // the moment `before` (to the millisecond): what was used before a connection began.
     double SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const;
     qint64 SumTrafficBefore(TDateTime fromDay, TDateTime before) const;
+    // What each of those records used, for many bounded sums over one period at once: its
+    // moment, its positive "Durata" and its traffic, in no particular order.
+    void forEachUsage(TDateTime fromDay, TDateTime before,
+                      const std::function<void(TDateTime moment, double positiveDuration,
+                                               qint64 traffic)> &visit) const;
 
     // Records in insertion order.
     QList<TConnectionRecord> records(const RecordFilter &filter) const;
@@ -171,3 +178,6 @@ ConnectionDatabase *SharedDatabase();
 // moment after 23:59:59.999 (both taken to the millisecond).
 TDateTime DayStartBound(TDateTime day);
 TDateTime DayEndBound(TDateTime day);
+// The bound below which a moment lies "before" another: half a millisecond below it, so a record
+// that started at the same millisecond is not before it.
+TDateTime BeforeBound(TDateTime moment);

@@ -4,10 +4,53 @@
 #include "database/invoicing.h"
 #include "tariff/tarif.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
+// What the records of the whole table used in one invoicing period before each moment: read
+// once per period, so that many records of one period cost one query, not one each.
+class PeriodUsage {
+public:
+    PeriodUsage(const ConnectionDatabase &db, TDateTime periodStart, TDateTime lastMoment)
+    {
+        struct Row {
+            TDateTime moment;
+            double duration;
+            qint64 traffic;
+        };
+        std::vector<Row> rows;
+        db.forEachUsage(periodStart, lastMoment, [&rows](TDateTime m, double d, qint64 t) {
+            rows.push_back({m, d, t});
+        });
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row &a, const Row &b) { return a.moment < b.moment; });
+        m_moments.reserve(rows.size());
+        m_duration.assign(1, 0.0);
+        m_traffic.assign(1, 0);
+        for (const Row &r : rows) {
+            m_moments.push_back(r.moment);
+            m_duration.push_back(m_duration.back() + r.duration);
+            m_traffic.push_back(m_traffic.back() + r.traffic);
+        }
+    }
+    // Of the records that started before t0.
+    double durationBefore(TDateTime t0) const { return m_duration[countBefore(t0)]; }
+    qint64 trafficBefore(TDateTime t0) const { return m_traffic[countBefore(t0)]; }
+
+private:
+    std::size_t countBefore(TDateTime t0) const
+    {
+        return std::size_t(std::lower_bound(m_moments.begin(), m_moments.end(), BeforeBound(t0)) -
+                           m_moments.begin());
+    }
+    std::vector<TDateTime> m_moments;
+    std::vector<double> m_duration;
+    std::vector<qint64> m_traffic;
+};
+
 std::unique_ptr<TTarif> loadPlan(const QString &name, const QString &file)
 {
     auto tarif = std::make_unique<TTarif>();
@@ -53,6 +96,21 @@ RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
         }
     }
 
+    // The latest start of each period among the records: how far its usage must be read.
+    std::map<TDateTime, TDateTime> periods;
+    for (const TConnectionRecord &r : records) {
+        TDateTime &last = periods[InvoicingPeriodStart(r.momentConectare, invoicingDay)];
+        last = std::max(last, r.momentConectare);
+    }
+    std::map<TDateTime, PeriodUsage> usage;
+    auto usageOf = [&](TDateTime periodStart) -> const PeriodUsage & {
+        auto it = usage.find(periodStart);
+        if (it == usage.end())
+            it = usage.emplace(periodStart, PeriodUsage(db, periodStart, periods.at(periodStart)))
+                     .first;
+        return it->second;
+    };
+
     QList<TConnectionRecord> changed;
     for (const TConnectionRecord &r : records) {
         TTarif &t = given ? *given : *plans.at(r.fisierTarif);
@@ -66,7 +124,7 @@ RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
         qint64 impulses = 0;
         if (t.Type() == PlanType::Traffic) {
             row.trafficPlan = true;
-            const double usedKB = double(db.SumTrafficBefore(periodStart, t0)) / 1024.0;
+            const double usedKB = double(usageOf(periodStart).trafficBefore(t0)) / 1024.0;
             const double included = double(t.Plan().KBInclusi);
             const double freeKB = included >= usedKB ? included - usedKB : 0.0;
             row.free = freeKB;
@@ -74,7 +132,7 @@ RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
             cost = t.CostForTraffic(bytes, freeKB, t0);
             impulses = t.ImpulsesForTraffic(bytes, t0);
         } else {
-            const double used = db.SumPositiveDurationBefore(periodStart, t0);
+            const double used = usageOf(periodStart).durationBefore(t0);
             const TDateTime included = t.Plan().TimpInclus;
             const TDateTime freeTime = used > included ? 0.0 : included - used;
             row.free = double(dt::toMsec(freeTime)) / 1000.0;

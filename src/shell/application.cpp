@@ -12,14 +12,18 @@
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
 #include "connections/connectpropsform.h"
+#include "connections/dialer.h"
 #include "connections/dialuplayer.h"
 #include "connections/managerconexiuniform.h"
 #include "connections/primapornireform.h"
 #include "connections/rearm.h"
 #include "connections/shortcuts.h"
 #include "database/connectiondb.h"
+#include "database/dbconectariform.h"
+#include "database/facturareform.h"
 #include "database/invoicing.h"
 #include "database/stats.h"
+#include "database/statsform.h"
 #include "dialup/dialupservice.h"
 #include "limits/connectionlimits.h"
 #include "limits/limitrules.h"
@@ -41,6 +45,7 @@
 #include "tariff/planfile.h"
 #include "tariff/tarif.h"
 #include "tariff/tariffenv.h"
+#include "tools/toolwindows.h"
 #include "windows/aboutform.h"
 #include "windows/osform.h"
 #include "windows/whatsnewform.h"
@@ -206,9 +211,27 @@ void WirepennyApp::createResidentWindows()
     }
     // Seam: the remaining resident windows follow here in their order; the password prompt is
     // made for each request.
+    m_tools = new ToolWindows(m_main.get());
+    m_tools->clockWasSet = [this] {
+        // Our own move of the clock: the online connection re-reads it once, and the jump
+        // watch takes the new time as its base instead of reporting it again.
+        m_clockWatch = ClockJumpWatch();
+        if (IsMetered())
+            MeteredConnection().ClockChanged();
+    };
+    m_commands->setHandler("acSincronizare", [this] { m_tools->openTimeSync(); });
+    m_commands->setHandler("acProgramePornireOnline", [this] { m_tools->openPrograms(); });
+    m_commands->setHandler("acReminder", [this] { m_tools->openReminders(); });
+    connect(m_main.get(), &TWirepennyMF::whoIsClicked, m_tools, &ToolWindows::openIpWindow);
+    m_options->programsLaunched = [this] { m_tools->openPrograms(); };
+    m_tools->dialLog = [this](const QString &line) {
+        if (m_dialup)
+            m_dialup->dialer().appendLog(line);
+    };
     InstallPasswordPresenter();
     installConnectionHooks();
     InstallConnectionLimits();
+    m_tools->installHooks();
 
     m_main->setCloseQuery([this] {
         switch (m_exit.closeQuery()) {
@@ -260,9 +283,12 @@ void WirepennyApp::wireCommands()
     ShellCommands &c = *m_commands;
     c.setHandler("acMinimizare", [this] { minimizeCommand(); });
     c.setHandler("popShow", [this] { showFromTray(); });
-    c.setHandler("acIesire", [this] { exitCommand(); });
-    // Seam: Exit is disabled while the clock synchronizer sets the clock.
-    c.setEnabledRule("acIesire", [] { return true; });
+    c.setHandler("acIesire", [this] {
+        if (!m_tools || !m_tools->exitBlocked())
+            exitCommand();
+    });
+    // Exit is disabled while the clock synchronizer asks for the time or sets the clock.
+    c.setEnabledRule("acIesire", [this] { return !m_tools || !m_tools->exitBlocked(); });
     c.setHandler("acOptiuni", [this] { m_options->showOptions(); });
     c.setHandler("acLangEnglish", [this] { switchLanguage(false); });
     c.setHandler("acLangRomana", [this] { switchLanguage(true); });
@@ -297,6 +323,8 @@ void WirepennyApp::wireCommands()
     // Both windows are modal and made anew each time; a request while one is open is ignored.
     c.setHandler("acCeEsteNou", [this] { TWhatsNewForm::open(m_main.get()); });
     c.setHandler("acOS", [this] { toggleOnlineStatus(); });
+    c.setHandler("acDB", [this] { ShowDatabaseWindow(false, m_main.get()); });
+    c.setHandler("acStatistica", [this] { ShowStatistics(Clock::now(), m_main.get()); });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
     // The set-up wizard: the first run opens it, "Set-up wizard..." and the options' defaults
@@ -422,9 +450,11 @@ bool WirepennyApp::runStartupRoutine()
     if (invoicingSummaryDue(opt.getDateTime(QStringLiteral("UltimaDeschidereDB")),
                             InvoicingPeriodStart(now), now)) {
         opt.setDateTime(QStringLiteral("UltimaDeschidereDB"), dt::dateOf(now));
-        // Seam: the invoicing summary of the period that just ended opens here.
+        // The summary of the period that just ended; it does not hold up the start.
+        ShowInvoicingSummary(m_main.get());
     }
-    // 11. Seam: the reminder check (2 s) starts here with the reminder piece.
+    // 11. The reminder check, every 2 s for the rest of the program's life.
+    m_tools->startReminderCheck();
     // The first-run trigger waits for the first activation of the program.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
@@ -737,6 +767,8 @@ void WirepennyApp::exitCommand()
 
 void WirepennyApp::systemEnding()
 {
+    if (m_tools)
+        m_tools->systemEnding();
     m_exit.requestSystemEnd();
     m_main->close();
 }

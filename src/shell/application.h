@@ -24,6 +24,7 @@ class ShellTray;
 class TOSForm;
 class TWirepennyMF;
 class TermSignal;
+class ToolWindows;
 class TOptionsForm;
 class TTarif;
 
@@ -72,6 +73,7 @@ public:
     // Pushes the stored settings to the displays (after OK, and on Cancel to undo previews).
     void applySettings();
     TOptionsForm *optionsWindow() const { return m_options; }
+    ToolWindows *toolWindows() const { return m_tools; }
 
     // Live display, called by the cost engine and the metering of the online connection.
     void showConnected(const QString &name, TDateTime start);
@@ -123,6 +125,7 @@ private:
     ShellTray *m_tray = nullptr;          // owned by the main window
     LimitWindowLayer *m_limits = nullptr; // owned by the main window
     TOptionsForm *m_options = nullptr;    // owned by the main window
+    ToolWindows *m_tools = nullptr;       // owned by the main window
     QTimer *m_displayTimer = nullptr;
     TermSignal *m_term = nullptr;
     bool m_showMainOnStart = false;

@@ -272,7 +272,6 @@ void TWirepennyMF::resetDisplay(const QString &zeroCost, const QString &periodCo
     m_gauge->setRange(0, 1);
     m_gauge->setValue(0);
     m_btnWhoIs->setText(MainText("ID_OFFLINE"));
-    m_btnWhoIs->setEnabled(false); // the details window needs a connection
     m_graph->setLineVisible(1, false);
     m_graph->setLineVisible(2, false);
     m_graph->clear();

@@ -93,6 +93,10 @@ public:
     double CostBetween(TDateTime start, TDateTime end, TDateTime freeTime);
     qint64 ImpulsesBetween(TDateTime start, TDateTime end);
     TDateTime FirstBoundaryAfter(TDateTime start, TDateTime end);
+    // The same two, one billing period at a time: slow, kept as the reference the fast forms
+    // are checked against.
+    double CostBetweenByWalk(TDateTime start, TDateTime end, TDateTime freeTime);
+    qint64 ImpulsesBetweenByWalk(TDateTime start, TDateTime end);
     // Traffic plans: every begun block is charged; the band of `moment` prices all of it.
     double CostForTraffic(quint64 bytes, double freeKB, TDateTime moment);
     qint64 ImpulsesForTraffic(quint64 bytes, TDateTime moment);
@@ -163,6 +167,16 @@ private:
     double costBetweenMs(qint64 start, qint64 end, qint64 freeMs);
     qint64 impulsesBetweenMs(qint64 start, qint64 end);
     qint64 firstBoundaryAfterMs(qint64 start, qint64 end);
+    // The billing boundaries after x up to `end`: how many there are, `sum` plus the values in
+    // force at them (withValues), and the first boundary after `end`.
+    struct BoundaryRun {
+        qint64 count = 0;
+        double sum = 0;
+        qint64 next = 0;
+    };
+    BoundaryRun boundariesAfterMs(qint64 x, qint64 end, bool withValues, double sum = 0);
+    double walkCostBetweenMs(qint64 start, qint64 end, qint64 freeMs);
+    qint64 walkImpulsesBetweenMs(qint64 start, qint64 end);
     quint64 blockBytes() const;
     quint64 freeBytes() const;
     qint64 costBlocks(quint64 bytes) const;

@@ -2,6 +2,7 @@
 #include "tariff/tarif.h"
 #include "tariff/tariffenv.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -124,12 +125,84 @@ TDateTime TTarif::NextImpulseAfter(TDateTime moment)
     return dt::fromMsec(nextBoundaryMs(dt::toMsec(moment)));
 }
 
+TTarif::BoundaryRun TTarif::boundariesAfterMs(qint64 x, qint64 end, bool withValues, double sum)
+{
+    BoundaryRun run;
+    run.sum = sum;
+    run.next = x;
+    while (m_loaded) {
+        // Inside one stretch of one band the boundaries are plain multiples of its period: count
+        // them at once. A boundary on the stretch's end belongs to the step below, which sees
+        // the next band as the walk does. The values are still added one by one, in order, as
+        // the live meter adds them: the recorded cost is then the one shown, to the last bit.
+        const BandSchedule::Segment here = m_schedule.segmentAt(x);
+        if (here.band) {
+            const qint64 period = periodMs(here.band);
+            const qint64 last = std::min(here.endMs - 1, end);
+            if (last >= x + period) {
+                const qint64 steps = (last - x) / period;
+                run.count += steps;
+                if (withValues) {
+                    const double value = here.band->ValoareImpuls;
+                    for (qint64 i = 0; i < steps; ++i)
+                        run.sum += value;
+                }
+                x += steps * period;
+            }
+        }
+        // One step across a band change or a gap, exactly as the walk takes it.
+        const qint64 next = nextBoundaryMs(x);
+        if (!m_loaded || next > end) {
+            run.next = next;
+            return run;
+        }
+        if (withValues) {
+            const double value = valueAtMs(next);
+            if (!m_loaded) {
+                run.next = next;
+                return run;
+            }
+            run.sum += value;
+        }
+        ++run.count;
+        x = next;
+    }
+    run.next = x;
+    return run;
+}
+
 double TTarif::costBetweenMs(qint64 start, qint64 end, qint64 freeMs)
+{
+    const qint64 d = start + freeMs;
+    if (!m_loaded || d > end)
+        return 0.0;
+    // Each period is priced with the value in force at its start, as the live meter does.
+    const double first = valueAtMs(d);
+    if (!m_loaded)
+        return first;
+    return boundariesAfterMs(d, end, true, first).sum;
+}
+
+qint64 TTarif::impulsesBetweenMs(qint64 start, qint64 end)
+{
+    if (!m_loaded)
+        return 1;
+    return 1 + boundariesAfterMs(start, end, false).count;
+}
+
+qint64 TTarif::firstBoundaryAfterMs(qint64 start, qint64 end)
+{
+    const qint64 n = nextBoundaryMs(start);
+    if (!m_loaded || n > end)
+        return n;
+    return boundariesAfterMs(n, end, false).next;
+}
+
+double TTarif::walkCostBetweenMs(qint64 start, qint64 end, qint64 freeMs)
 {
     qint64 d = start + freeMs;
     if (!m_loaded || d > end)
         return 0.0;
-    // Each period is priced with the value in force during it, as the live meter does.
     double cost = valueAtMs(d);
     while (m_loaded) {
         d = nextBoundaryMs(d);
@@ -143,7 +216,7 @@ double TTarif::costBetweenMs(qint64 start, qint64 end, qint64 freeMs)
     return cost;
 }
 
-qint64 TTarif::impulsesBetweenMs(qint64 start, qint64 end)
+qint64 TTarif::walkImpulsesBetweenMs(qint64 start, qint64 end)
 {
     qint64 count = 1;
     qint64 n = start;
@@ -156,15 +229,6 @@ qint64 TTarif::impulsesBetweenMs(qint64 start, qint64 end)
     return count;
 }
 
-qint64 TTarif::firstBoundaryAfterMs(qint64 start, qint64 end)
-{
-    qint64 n = start;
-    do {
-        n = nextBoundaryMs(n);
-    } while (m_loaded && n <= end);
-    return n;
-}
-
 double TTarif::CostBetween(TDateTime start, TDateTime end, TDateTime freeTime)
 {
     return costBetweenMs(dt::toMsec(start), dt::toMsec(end), dt::toMsec(freeTime));
@@ -173,6 +237,16 @@ double TTarif::CostBetween(TDateTime start, TDateTime end, TDateTime freeTime)
 qint64 TTarif::ImpulsesBetween(TDateTime start, TDateTime end)
 {
     return impulsesBetweenMs(dt::toMsec(start), dt::toMsec(end));
+}
+
+double TTarif::CostBetweenByWalk(TDateTime start, TDateTime end, TDateTime freeTime)
+{
+    return walkCostBetweenMs(dt::toMsec(start), dt::toMsec(end), dt::toMsec(freeTime));
+}
+
+qint64 TTarif::ImpulsesBetweenByWalk(TDateTime start, TDateTime end)
+{
+    return walkImpulsesBetweenMs(dt::toMsec(start), dt::toMsec(end));
 }
 
 TDateTime TTarif::FirstBoundaryAfter(TDateTime start, TDateTime end)

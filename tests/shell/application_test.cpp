@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLCDNumber>
@@ -519,17 +520,17 @@ private slots:
         QTest::newRow("OS") << "acOS"
                             << "Show Online status" << none << true;
         QTest::newRow("DB") << "acDB"
-                            << "Connection Database" << QKeySequence(Qt::CTRL | Qt::Key_D) << false;
+                            << "Connection Database" << QKeySequence(Qt::CTRL | Qt::Key_D) << true;
         QTest::newRow("Stats") << "acStatistica"
-                               << "Statistics" << QKeySequence(Qt::CTRL | Qt::Key_S) << false;
+                               << "Statistics" << QKeySequence(Qt::CTRL | Qt::Key_S) << true;
         QTest::newRow("Programs") << "acProgramePornireOnline"
-                                  << "Programs launched on connect" << none << false;
+                                  << "Programs launched on connect" << none << true;
         QTest::newRow("Options") << "acOptiuni"
                                  << "Options" << QKeySequence(Qt::CTRL | Qt::Key_O) << true;
         QTest::newRow("Sync") << "acSincronizare"
-                              << "System clock synchronizer" << none << false;
+                              << "System clock synchronizer" << none << true;
         QTest::newRow("Reminder") << "acReminder"
-                                  << "Reminder" << none << false;
+                                  << "Reminder" << none << true;
         QTest::newRow("Help") << "acAjutor"
                               << "Help" << QKeySequence(Qt::Key_F1) << false;
         QTest::newRow("WhatsNew") << "acCeEsteNou"
@@ -732,6 +733,27 @@ private slots:
         startApp();
         QCOMPARE(Settings().getDateTime(QStringLiteral("UltimaDeschidereDB")),
                  dt::dateOf(Clock::now()));
+        // The summary of the ended period is showing, without holding up the start.
+        auto *summary = main()->findChild<QDialog *>(QStringLiteral("TFacturareForm"));
+        QVERIFY(summary && summary->isVisible());
+        summary->close();
+        // Started again in the same period: no summary.
+        QVERIFY(SaveSettings());
+        app.reset();
+        FreeSettings();
+        startApp();
+        QVERIFY(!main()->findChild<QDialog *>(QStringLiteral("TFacturareForm")));
+    }
+
+    void statisticsCommandOpensItsWindowOnce()
+    {
+        startApp();
+        act("acStatistica")->trigger();
+        act("acStatistica")->trigger();
+        const auto forms = main()->findChildren<QDialog *>(QStringLiteral("TStatsForm"));
+        QCOMPARE(forms.size(), 1);
+        QVERIFY(forms.first()->isVisible());
+        forms.first()->close();
     }
 };
 

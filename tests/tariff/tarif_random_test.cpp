@@ -121,3 +121,46 @@ TEST_F(TarifTest, LiveTrafficMeterMatchesPricingAfterEveryTick)
         EXPECT_DOUBLE_EQ(t.ImpulseValueAt(from), 0.25);
     }
 }
+
+// Pricing a whole stretch of one band at once must give what the walk, one billing period at
+// a time, gives: same impulses, and the same cost to the last bit (the live meter's sum).
+TEST_F(TarifTest, ClosedFormPricingMatchesTheWalk)
+{
+    std::mt19937 rng(7031);
+    std::uniform_int_distribution<int> second(0, 86399), ms(0, 999), dayPick(0, 13),
+        lengthKind(0, 3), freePick(0, 3);
+    static const double values[] = {0.07, 0.013, 1.1, 0.33};
+    for (int c = 0; c < 150; ++c) {
+        const int focus = second(rng);
+        TestPlan p;
+        for (auto &day : p.days) {
+            day = randomDay(rng, focus);
+            for (TestBand &b : day)
+                b.value = values[std::size_t(rng() % 4)];
+        }
+        if (c % 4 == 0)
+            p.specials = {{QStringLiteral("S"), QStringLiteral("2024-01-10"), c % 2 == 0,
+                           randomDay(rng, focus)}};
+        WriteTestPlan(QStringLiteral("cf"), p);
+        TTarif t;
+        ASSERT_TRUE(t.Load(QStringLiteral("cf")));
+        const TDateTime start = dt::encodeDate(2024, 1, 1 + dayPick(rng)) +
+                                (focus + second(rng) % 3600 - 1800) * dt::kSecond +
+                                ms(rng) * dt::kMillisecond;
+        // Seconds, minutes to hours, and days: the stretches and the band changes between them.
+        const int kind = lengthKind(rng);
+        const qint64 lengthMs = kind == 0   ? qint64(rng() % 120'000)
+                                : kind == 1 ? qint64(rng() % 7'200'000)
+                                : kind == 2 ? qint64(rng() % 86'400'000)
+                                            : qint64(rng() % (3 * 86'400'000LL));
+        const TDateTime end = start + double(lengthMs) * dt::kMillisecond;
+        const TDateTime free =
+            freePick(rng) == 0 ? double(rng() % 5'400'000) * dt::kMillisecond : 0.0;
+        const double walk = t.CostBetweenByWalk(start, end, free);
+        const double fast = t.CostBetween(start, end, free);
+        EXPECT_EQ(fast, walk) << "case " << c;
+        EXPECT_EQ(t.ImpulsesBetween(start, end), t.ImpulsesBetweenByWalk(start, end))
+            << "case " << c;
+        EXPECT_TRUE(MessageSeam::shown().isEmpty()) << c;
+    }
+}

@@ -25,7 +25,11 @@ inline QStringList ClippedTexts(QWidget *window)
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (label->wordWrap() || label->text().contains(QLatin1Char('\n')))
             continue;
-        check(label, label->text(), label->contentsRect().width());
+        // A label with a buddy shows its "&" as an underline.
+        QString text = label->text();
+        if (label->buddy())
+            text.remove(QLatin1Char('&'));
+        check(label, text, label->contentsRect().width());
     }
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         // Push buttons keep a margin on each side for their frame, check boxes their box.
