@@ -11,5 +11,7 @@ int RunPriceCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 // The dial-up service the program would use, with its phone book.
 int RunDialupCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 int RunOptionCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+// Fetches the bank's exchange rates; with --plan, updates that plan's rate.
+int RunRateCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 // SNTP check of a time server, and setting the system clock from it.
 int RunClockCommand(const QStringList &args, QTextStream &out, QTextStream &err);

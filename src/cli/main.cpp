@@ -19,6 +19,7 @@ const char *const kHelp = "usage: wirepenny-cli COMMAND [ARGS...]\n"
                           "  dialup                    the dial-up service and its entries\n"
                           "  clock check|sync SERVER   a time server's offset; set the clock\n"
                           "  option list|get|set ...   read and change the settings\n"
+                          "  rate fetch [URL] ...      fetch the bank's exchange rates\n"
                           "  sim ARGS...               drive the running program's dial-up "
                           "simulator\n"
                           "\n"
@@ -69,6 +70,8 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return RunPriceCommand(rest, out, err);
     if (command == QLatin1String("option"))
         return RunOptionCommand(rest, out, err);
+    if (command == QLatin1String("rate"))
+        return RunRateCommand(rest, out, err);
     if (command == QLatin1String("sim"))
         return runSim(rest, out, err);
     if (command == QLatin1String("dialup"))

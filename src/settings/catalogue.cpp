@@ -1,6 +1,7 @@
 #include "settings/catalogue.h"
 
 #include "common/clock.h"
+#include "common/endpoints.h"
 #include "common/paths.h"
 #include "settings/settings.h"
 
@@ -170,6 +171,10 @@ void AddOptionCatalogue(TOptionsOptions &s)
     add(gen, "AccesareSite",                   Boolean,  false, "cbAccesareSite", tGen, o, o);
     add(gen, "IntervalAccesareSite",           Integer,  10,    "edIntervalAccesareSite", tGen, o, o);
     add(gen, "UltimaAccesareSite",             DateTime, zeroTime, "", tGen, o, K);
+    add(gen, "URLVersiuneNoua",                Text,     Endpoints::updateFile(), "", tGen, o, o);
+    add(gen, "ServerCurs",                     Text,     Endpoints::bankRateSource(), "", tGen, o, o);
+    add(gen, "ServerSMTP",                     Text,     none,  "", tGen, o, o); // host[:port]
+    add(gen, "UtilizatorSMTP",                 Text,     none,  "", tGen, o, o);
     add(gen, "Ping",                           Boolean,  true,  "cbPing", tGen, o, o);
     add(gen, "PingTimeout",                    Integer,  90,    "edPing", tGen, o, o);
     add(gen, "AdresaPing",                     Text,     PingTargetChoices().first(), "cbAdresaPing", tGen, o, o);

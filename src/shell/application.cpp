@@ -7,6 +7,7 @@
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
+#include "connections/exchangerate.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
@@ -97,6 +98,7 @@ WirepennyApp::~WirepennyApp()
     h.resetDisplay = nullptr;
     h.applyGraphMode = nullptr;
     h.statusBar = nullptr;
+    h.requestExchangeRate = nullptr;
     h.trafficDisplay = nullptr;
     h.showConnected = nullptr;
     h.planUpdate = nullptr;
@@ -510,6 +512,9 @@ void WirepennyApp::installConnectionHooks()
                                m_connections.isOnline() ? &m_traffic : nullptr);
     };
     h.statusBar = [this](const QString &text) { m_main->setStatusText(text); };
+    if (!m_rates)
+        m_rates = std::make_unique<ExchangeRateUpdater>();
+    m_rates->install();
     h.onlineStatusWindow = [this](bool show) { setOnlineStatusVisible(show); };
     h.trafficDisplay = [this](TConnection &c) {
         TrafficView t;

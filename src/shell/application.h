@@ -16,6 +16,7 @@ class DatabasePeriodSums;
 class DialupLayer;
 class DialupService;
 class EditorLauncher;
+class ExchangeRateUpdater;
 class InstanceChannel;
 class LimitWindowLayer;
 class QTimer;
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<ConnectionDatabase> m_database;
     std::unique_ptr<DatabasePeriodSums> m_periodSums;
     std::unique_ptr<DialupLayer> m_dialup;
+    std::unique_ptr<ExchangeRateUpdater> m_rates;
     bool m_injectedConnections = false;
     std::unique_ptr<TWirepennyMF> m_main;
     std::unique_ptr<TOSForm> m_os;

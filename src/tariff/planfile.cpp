@@ -394,7 +394,11 @@ bool WritePlanRate(const QString &name, double rate)
 {
     if (!IsValidPlanName(name))
         return false;
-    const QString path = PlanFilePath(name);
+    return WritePlanRateFile(PlanFilePath(name), rate);
+}
+
+bool WritePlanRateFile(const QString &path, double rate)
+{
     if (!QFileInfo(path).isFile())
         return false;
     IniFile ini(path);

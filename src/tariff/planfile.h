@@ -120,6 +120,8 @@ QString CurrencyCode(const QString &text);
 
 // Rewrites "Paritate" in "Info" of a plan file, leaving the rest of the file as it was.
 bool WritePlanRate(const QString &name, double rate);
+// The same for a plan file by its path (the file is replaced whole, never half written).
+bool WritePlanRateFile(const QString &path, double rate);
 
 // First run: the chosen currency text becomes both currencies of a plan file, at rate 1.
 bool WritePlanCurrencies(const QString &name, const QString &currencyText);

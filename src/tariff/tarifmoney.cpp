@@ -6,6 +6,7 @@
 #include "tariff/tariftexts.h"
 
 #include <QLocale>
+#include <cmath>
 
 double TTarif::WithVAT(double amount) const
 {
@@ -85,9 +86,12 @@ double TTarif::IncludedKBAvailable(TDateTime moment) const
 
 bool TTarif::UpdateRate(double r, double s)
 {
-    if (!(r > 0) || !(s > 0))
+    // An infinite or empty value from a rate source must not become the plan's rate.
+    if (!(r > 0) || !(s > 0) || !std::isfinite(r) || !std::isfinite(s))
         return false;
     const double rate = r / s;
+    if (!std::isfinite(rate) || !(rate > 0))
+        return false;
     if (rate == m_plan.Paritate)
         return false;
     m_plan.Paritate = rate;

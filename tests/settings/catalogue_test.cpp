@@ -88,7 +88,9 @@ TEST_F(CatalogueTest, EntriesCarryTheirSectionKeyTypeDefaultControlTabAndFlags)
 TEST_F(CatalogueTest, OrderSizeAndFlagsOfTheWholeCatalogue)
 {
     const TOptionsOptions &s = Settings();
-    EXPECT_EQ(s.Count(), 114); // with the dial-up service choice "ServiciuDialUp"
+    // With the dial-up service choice "ServiciuDialUp" and the addresses of the update file,
+    // the rate source and the mail server.
+    EXPECT_EQ(s.Count(), 118);
     const QStringList sectionOrder = {
         QStringLiteral("DBOp"),        QStringLiteral("Optiuni generale"),
         QStringLiteral("Misc"),        QStringLiteral("Limita cost"),

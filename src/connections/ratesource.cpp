@@ -1,0 +1,129 @@
+#include "connections/ratesource.h"
+
+#include <QDate>
+#include <QXmlStreamReader>
+#include <cmath>
+
+namespace {
+
+// The currencies the bank's page is read for.
+const char *const kPageCodes[] = {"EUR", "USD", "AUD", "CAD", "CHF", "CZK", "DKK", "EGP", "GBP",
+                                  "HUF", "JPY", "MDL", "NOK", "PLN", "SEK", "TRY", "XDR"};
+
+void store(BankRates &rates, const QString &code, double value, double multiplier)
+{
+    if (value > 0 && multiplier > 0 && std::isfinite(multiplier))
+        rates.insert(code.toUpper(), value / multiplier);
+}
+
+} // namespace
+
+double ParseBankNumber(const QString &text)
+{
+    QString number;
+    number.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            number += c;
+    const bool point = number.contains(QLatin1Char('.'));
+    if (number.contains(QLatin1Char(','))) {
+        if (point)
+            return -1; // "1.234,5": which mark is which cannot be told
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    // QString::toDouble reads C notation whatever the user's locale.
+    const double value = number.toDouble(&ok);
+    return ok && std::isfinite(value) && value > 0 ? value : -1;
+}
+
+bool ReadRateFeed(const QByteArray &xml, BankRates &rates)
+{
+    QXmlStreamReader reader(xml);
+    QDate newest;
+    BankRates newestRates;
+    BankRates current;
+    QDate currentDate;
+    bool inCube = false;
+    bool sawCube = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const QStringView name = reader.name();
+            if (name == QLatin1String("Cube")) {
+                inCube = true;
+                sawCube = true;
+                current.clear();
+                currentDate = QDate::fromString(
+                    reader.attributes().value(QLatin1String("date")).toString().trimmed(),
+                    Qt::ISODate);
+            } else if (name == QLatin1String("Rate") && inCube) {
+                const QString code =
+                    reader.attributes().value(QLatin1String("currency")).toString().trimmed();
+                const QString times =
+                    reader.attributes().value(QLatin1String("multiplier")).toString();
+                const double multiplier = times.trimmed().isEmpty() ? 1 : ParseBankNumber(times);
+                const double value =
+                    ParseBankNumber(reader.readElementText(QXmlStreamReader::SkipChildElements));
+                if (!code.isEmpty())
+                    store(current, code, value, multiplier);
+            }
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("Cube")) {
+            inCube = false;
+            if (currentDate.isValid() && (!newest.isValid() || currentDate > newest)) {
+                newest = currentDate;
+                newestRates = current;
+            }
+        }
+    }
+    if (reader.hasError() || !sawCube)
+        return false;
+    rates = newestRates;
+    return true;
+}
+
+BankRates ReadRatePage(const QByteArray &page)
+{
+    static const QByteArray bold = QByteArrayLiteral("\"bold\">");
+    BankRates rates;
+    for (const char *code : kPageCodes) {
+        const QByteArray token = QByteArray(code) + '<';
+        const qsizetype at = page.indexOf(token);
+        if (at < 0)
+            continue;
+        // A count printed right before the code ("100JPY<") is how many units the value buys.
+        qsizetype digits = at;
+        while (digits > 0 && page[digits - 1] >= '0' && page[digits - 1] <= '9')
+            --digits;
+        const double multiplier = digits < at ? page.mid(digits, at - digits).toDouble() : 1.0;
+        const qsizetype mark = page.indexOf(bold, at + token.size());
+        if (mark < 0)
+            continue;
+        const qsizetype from = mark + bold.size();
+        qsizetype lineEnd = page.indexOf('\n', from);
+        if (lineEnd < 0)
+            lineEnd = page.size();
+        const qsizetype end = page.indexOf('<', from);
+        if (end < 0 || end > lineEnd)
+            continue; // no "<" on the rest of the line: no value
+        store(rates, QString::fromLatin1(code),
+              ParseBankNumber(QString::fromLatin1(page.mid(from, end - from))), multiplier);
+    }
+    return rates;
+}
+
+BankRates ReadBankRates(const QByteArray &body)
+{
+    BankRates rates;
+    if (ReadRateFeed(body, rates))
+        return rates;
+    return ReadRatePage(body);
+}
+
+double BankRateOf(const BankRates &rates, const QString &code)
+{
+    const QString upper = code.trimmed().toUpper();
+    if (upper == QLatin1String("RON"))
+        return 1.0;
+    return rates.value(upper, -1.0);
+}
