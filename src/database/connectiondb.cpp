@@ -275,16 +275,18 @@ TDateTime ConnectionDatabase::firstMoment() const
 }
 
 namespace {
+// A sum over the records that started from `from` up to, not including, `to` (bounds already
+// placed between milliseconds), the record excludeId left out.
 template <typename T>
-T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay, TDateTime toDay,
-            int excludeId)
+T boundedSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime from, TDateTime to,
+             int excludeId)
 {
     if (!d.db)
         return T(0);
     try {
         Prepared st = d.use(sql);
-        st->bind(1, DayStartBound(fromDay));
-        st->bind(2, DayEndBound(toDay));
+        st->bind(1, from);
+        st->bind(2, to);
         st->bind(3, int32_t(std::max(excludeId, 0)));
         if (!st->executeStep())
             return T(0);
@@ -298,16 +300,13 @@ T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromD
     }
 }
 
-// What the waiting records add to a period sum.
+// What the waiting records add to the same sum.
 template <typename T, typename Value>
-T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, int excludeId,
-             Value value)
+T pendingSum(ConnectionDatabase::Impl &d, TDateTime from, TDateTime to, int excludeId, Value value)
 {
     T sum = 0;
     if (d.pending->isEmpty())
         return sum;
-    const TDateTime from = DayStartBound(fromDay);
-    const TDateTime to = DayEndBound(toDay);
     for (const auto &[sign, r] : d.pendingChanges(excludeId < 0 ? -qint64(excludeId) : 0)) {
         if (excludeId > 0 && r.id == excludeId)
             continue;
@@ -316,6 +315,17 @@ T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, in
     }
     return sum;
 }
+
+// Over whole days.
+template <typename T, typename Value>
+T periodSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay, TDateTime toDay,
+            int excludeId, Value value)
+{
+    const TDateTime from = DayStartBound(fromDay);
+    const TDateTime to = DayEndBound(toDay);
+    return boundedSum<T>(d, sql, from, to, excludeId) +
+           pendingSum<T>(d, from, to, excludeId, value);
+}
 } // namespace
 
 // The columns' types turn numbers written as text into numbers when stored; other text sums
@@ -323,103 +333,55 @@ T pendingSum(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime toDay, in
 double ConnectionDatabase::SumCostMA(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
     static const std::string sql = rangeSql("total(\"CostMA\")");
-    return periodSum<double>(*d, sql, fromDay, toDay, excludeId) +
-           pendingSum<double>(*d, fromDay, toDay, excludeId,
-                              [](const TConnectionRecord &r) { return r.costMA; });
+    return periodSum<double>(*d, sql, fromDay, toDay, excludeId,
+                             [](const TConnectionRecord &r) { return r.costMA; });
 }
 
 double ConnectionDatabase::SumDuration(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
     static const std::string sql = rangeSql("total(\"Durata\")");
-    return periodSum<double>(*d, sql, fromDay, toDay, excludeId) +
-           pendingSum<double>(*d, fromDay, toDay, excludeId,
-                              [](const TConnectionRecord &r) { return r.durata; });
+    return periodSum<double>(*d, sql, fromDay, toDay, excludeId,
+                             [](const TConnectionRecord &r) { return r.durata; });
 }
 
 qint64 ConnectionDatabase::SumTraffic(TDateTime fromDay, TDateTime toDay, int excludeId) const
 {
     static const std::string sql = rangeSql("sum(\"Trafic total\")");
-    return periodSum<qint64>(*d, sql, fromDay, toDay, excludeId) +
-           pendingSum<qint64>(*d, fromDay, toDay, excludeId,
-                              [](const TConnectionRecord &r) { return r.traficTotal; });
+    return periodSum<qint64>(*d, sql, fromDay, toDay, excludeId,
+                             [](const TConnectionRecord &r) { return r.traficTotal; });
 }
 
 double ConnectionDatabase::SumPositiveDuration(TDateTime fromDay, TDateTime toDay,
                                                int excludeId) const
 {
     static const std::string sql = rangeSql("total(max(\"Durata\", 0))");
-    return periodSum<double>(*d, sql, fromDay, toDay, excludeId) +
-           pendingSum<double>(*d, fromDay, toDay, excludeId,
-                              [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
+    return periodSum<double>(*d, sql, fromDay, toDay, excludeId,
+                             [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
 }
 
+// Half a millisecond below the moment, so a record that started at the same millisecond is not
+// counted.
 TDateTime BeforeBound(TDateTime moment)
 {
     return dt::fromMsec(dt::toMsec(moment)) - dt::kMillisecond / 2;
 }
 
-namespace {
-// Half a millisecond below the moment, so a record that started at the same millisecond is not
-// counted.
-TDateTime beforeBound(TDateTime before)
-{
-    return BeforeBound(before);
-}
-
-template <typename T>
-T sumBefore(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime fromDay,
-            TDateTime before)
-{
-    if (!d.db)
-        return T(0);
-    try {
-        Prepared st = d.use(sql);
-        st->bind(1, DayStartBound(fromDay));
-        st->bind(2, beforeBound(before));
-        st->bind(3, int32_t(0)); // no record left out
-        if (!st->executeStep())
-            return T(0);
-        if constexpr (std::is_same_v<T, qint64>)
-            return qint64(st->getColumn(0).getInt64());
-        else
-            return st->getColumn(0).getDouble();
-    } catch (const std::exception &e) {
-        d.error = QString::fromUtf8(e.what());
-        return T(0);
-    }
-}
-
-// What the waiting records add to a bounded sum.
-template <typename T, typename Value>
-T pendingBefore(ConnectionDatabase::Impl &d, TDateTime fromDay, TDateTime before, Value value)
-{
-    T sum = 0;
-    if (d.pending->isEmpty())
-        return sum;
-    const TDateTime from = DayStartBound(fromDay);
-    const TDateTime to = beforeBound(before);
-    for (const auto &[sign, r] : d.pendingChanges()) {
-        if (r.momentConectare >= from && r.momentConectare < to)
-            sum += sign * value(r);
-    }
-    return sum;
-}
-} // namespace
-
 double ConnectionDatabase::SumPositiveDurationBefore(TDateTime fromDay, TDateTime before) const
 {
     static const std::string sql = rangeSql("total(max(\"Durata\", 0))");
-    return sumBefore<double>(*d, sql, fromDay, before) +
-           pendingBefore<double>(*d, fromDay, before,
-                                 [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); });
+    const TDateTime from = DayStartBound(fromDay);
+    const TDateTime to = BeforeBound(before);
+    const auto value = [](const TConnectionRecord &r) { return qMax(r.durata, 0.0); };
+    return boundedSum<double>(*d, sql, from, to, 0) + pendingSum<double>(*d, from, to, 0, value);
 }
 
 qint64 ConnectionDatabase::SumTrafficBefore(TDateTime fromDay, TDateTime before) const
 {
     static const std::string sql = rangeSql("sum(\"Trafic total\")");
-    return sumBefore<qint64>(*d, sql, fromDay, before) +
-           pendingBefore<qint64>(*d, fromDay, before,
-                                 [](const TConnectionRecord &r) { return r.traficTotal; });
+    const TDateTime from = DayStartBound(fromDay);
+    const TDateTime to = BeforeBound(before);
+    const auto value = [](const TConnectionRecord &r) { return r.traficTotal; };
+    return boundedSum<qint64>(*d, sql, from, to, 0) + pendingSum<qint64>(*d, from, to, 0, value);
 }
 
 QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter) const

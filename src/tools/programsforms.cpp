@@ -5,6 +5,7 @@
 #include "common/retranslate.h"
 #include "tools/tooltexts.h"
 #include "windows/fadein.h"
+#include "windows/listwindow.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
@@ -199,42 +200,14 @@ void TPornireOnlineParamsForm::accept()
 TPornireOnlineForm::TPornireOnlineForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TPornireOnlineForm"));
-    auto *root = new QVBoxLayout(this);
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName(QStringLiteral("lvPrograme"));
-    m_list->setRootIsDecorated(false);
-    m_list->setColumnCount(3);
-    m_list->setUniformRowHeights(true);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    const ListWindowParts parts = BuildListWindow(this, "lvPrograme", "btOK", 3, 0);
+    m_list = parts.list;
+    m_status = parts.status;
+    m_add = parts.add;
+    m_edit = parts.edit;
+    m_delete = parts.remove;
+    m_ok = parts.close;
     m_list->viewport()->installEventFilter(this);
-    root->addWidget(m_list, 1);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lbStatusBar"));
-    m_status->setWordWrap(true);
-    m_status->setVisible(false);
-    root->addWidget(m_status);
-
-    auto *buttons = new QHBoxLayout;
-    m_add = new QPushButton(this);
-    m_add->setObjectName(QStringLiteral("btAdd"));
-    m_edit = new QPushButton(this);
-    m_edit->setObjectName(QStringLiteral("btEdit"));
-    m_delete = new QPushButton(this);
-    m_delete->setObjectName(QStringLiteral("btDelete"));
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("btOK"));
-    m_ok->setDefault(true);
-    for (QPushButton *b : {m_add, m_edit, m_delete})
-        b->setAutoDefault(false);
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_edit);
-    buttons->addWidget(m_delete);
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    root->addLayout(buttons);
 
     m_popup = new QMenu(this);
     m_popEdit = m_popup->addAction(QString(), this, &TPornireOnlineForm::edit);

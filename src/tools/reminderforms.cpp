@@ -5,6 +5,7 @@
 #include "common/retranslate.h"
 #include "tools/tooltexts.h"
 #include "windows/fadein.h"
+#include "windows/listwindow.h"
 #include "windows/placement.h"
 
 #include <QApplication>
@@ -222,41 +223,14 @@ TReminderForm::TReminderForm(QWidget *parent) : QDialog(parent, Qt::Window)
     setObjectName(QStringLiteral("TReminderForm"));
     m_event = new TEvenimentAtinsForm(parent);
     m_event->deleteRequested = [this] { deleteFiredRow(); };
-    auto *root = new QVBoxLayout(this);
-    m_view = new QTreeWidget(this);
-    m_view->setObjectName(QStringLiteral("lvReminder"));
-    m_view->setRootIsDecorated(false);
-    m_view->setColumnCount(3);
-    m_view->setUniformRowHeights(true);
-    m_view->header()->setStretchLastSection(false);
-    m_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    const ListWindowParts parts = BuildListWindow(this, "lvReminder", "btClose", 3, 1);
+    m_view = parts.list;
+    m_status = parts.status;
+    m_add = parts.add;
+    m_edit = parts.edit;
+    m_delete = parts.remove;
+    m_close = parts.close;
     m_view->viewport()->installEventFilter(this);
-    root->addWidget(m_view, 1);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lbStatusBar"));
-    m_status->setWordWrap(true);
-    m_status->setVisible(false);
-    root->addWidget(m_status);
-    auto *buttons = new QHBoxLayout;
-    m_add = new QPushButton(this);
-    m_add->setObjectName(QStringLiteral("btAdd"));
-    m_edit = new QPushButton(this);
-    m_edit->setObjectName(QStringLiteral("btEdit"));
-    m_delete = new QPushButton(this);
-    m_delete->setObjectName(QStringLiteral("btDelete"));
-    m_close = new QPushButton(this);
-    m_close->setObjectName(QStringLiteral("btClose"));
-    for (QPushButton *b : {m_add, m_edit, m_delete})
-        b->setAutoDefault(false);
-    m_close->setDefault(true);
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_edit);
-    buttons->addWidget(m_delete);
-    buttons->addStretch(1);
-    buttons->addWidget(m_close);
-    root->addLayout(buttons);
     m_popup = new QMenu(this);
     m_popAdd = m_popup->addAction(QString(), this, &TReminderForm::add);
     m_popEdit = m_popup->addAction(QString(), this, &TReminderForm::edit);
