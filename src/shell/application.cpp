@@ -1,9 +1,11 @@
 #include "shell/application.h"
 
 #include "common/clock.h"
+#include "common/endpoints.h"
 #include "common/format.h"
 #include "common/langtext.h"
 #include "common/launch.h"
+#include "common/mailto.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
@@ -350,6 +352,18 @@ void WirepennyApp::wireCommands()
     c.setHandler("acOS", [this] { toggleOnlineStatus(); });
     c.setHandler("acDB", [this] { ShowDatabaseWindow(false, m_main.get()); });
     c.setHandler("acStatistica", [this] { ShowStatistics(Clock::now(), m_main.get()); });
+    // Mails to the maker go to the desktop's mail program; without one nothing is said.
+    c.setHandler("acScrieBug", [] {
+        OpenDocument(MailtoUrl(Endpoints::supportAddress(), MakerMailSubject(MainText("ID_BUG"))),
+                     false);
+    });
+    c.setEnabledRule("acScrieBug", [] { return true; });
+    c.setHandler("acScrieFeature", [] {
+        OpenDocument(
+            MailtoUrl(Endpoints::supportAddress(), MakerMailSubject(MainText("ID_SUGGESTION"))),
+            false);
+    });
+    c.setEnabledRule("acScrieFeature", [] { return true; });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
     // The set-up wizard: the first run opens it, "Set-up wizard..." and the options' defaults

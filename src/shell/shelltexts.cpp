@@ -67,6 +67,8 @@ const LangTable &table()
         {"ID_PER_SEC", "/s", "/s"},
         {"ID_SLOGAN", "Wirepenny, Your Dial-Up Program", "Wirepenny, programul tau dial-up"},
         {"ID_VERSION", "Version", "Versiune"},
+        {"ID_BUG", "Bug", "Bug"},
+        {"ID_SUGGESTION", "Suggestion", "Sugestie"},
         {"ID_MAKER_NOTICE", "(c) Quorvane, GPL-3.0-or-later", "(c) Quorvane, licenta GPL-3.0+"},
         // messages
         {"ID_DIALING", "Currently, Wirepenny is dialing a phone number...\\n\\nTo being able to quit the program, it's necessary to cancel the dialing connection\\n(access File->Disconnect).",

@@ -5,6 +5,7 @@
 #include "common/identity.h"
 #include "common/langtext.h"
 #include "common/launch.h"
+#include "common/mailto.h"
 #include "windows/fadein.h"
 #include "windows/infotexts.h"
 #include "windows/linklabel.h"
@@ -154,11 +155,8 @@ bool TAboutForm::isOpen()
 
 QString TAboutForm::supportMailUrl()
 {
-    // A plain mail to the maker: the program and version as subject, no body.
-    QUrl url(QStringLiteral("mailto:") + Endpoints::supportAddress());
-    url.setQuery(QStringLiteral("subject=") +
-                 QString::fromLatin1(QUrl::toPercentEncoding(Identity::versionString())));
-    return url.toString(QUrl::FullyEncoded);
+    // A plain mail to the maker: program, version and system as subject, no body.
+    return MailtoUrl(Endpoints::supportAddress(), MakerMailSubject(QString()));
 }
 
 void TAboutForm::retranslate()

@@ -538,9 +538,9 @@ private slots:
         QTest::newRow("Update") << "acUpdate"
                                 << "Check for a new version..." << none << false;
         QTest::newRow("Bug") << "acScrieBug"
-                             << "A bug" << none << false;
+                             << "A bug" << none << true;
         QTest::newRow("Suggestion") << "acScrieFeature"
-                                    << "A suggestion" << none << false;
+                                    << "A suggestion" << none << true;
         QTest::newRow("About") << "acDespre"
                                << "About Wirepenny..." << none << true;
     }

@@ -203,7 +203,7 @@ private slots:
         QTest::keyClick(form.mailLink(), Qt::Key_Return);
         QCOMPARE(started.size(), 2);
         QVERIFY(started.last().contains(
-            QStringLiteral("mailto:support@wirepenny.example.org?subject=Wirepenny%20")));
+            QStringLiteral("mailto:support@wirepenny.example.org?Subject=Wirepenny%20")));
         QVERIFY(form.isVisible()); // Enter on a link does not close the window
     }
 
