@@ -570,7 +570,7 @@ QWidget *TWirepennyTEMF::buildDaysPage()
 
     m_specialBox = new QGroupBox(side);
     m_specialBox->setObjectName(QStringLiteral("gbZiSpeciala"));
-    auto *spec = new QGridLayout(m_specialBox);
+    auto *specialGrid = new QGridLayout(m_specialBox);
     m_specDesc = new QLineEdit(m_specialBox);
     m_specDesc->setObjectName(QStringLiteral("edDescriereZi"));
     m_date = new QDateEdit(m_specialBox);
@@ -583,12 +583,12 @@ QWidget *TWirepennyTEMF::buildDaysPage()
     m_lbSpecDesc->setBuddy(m_specDesc);
     m_lbDate = new QLabel(m_specialBox);
     m_lbDate->setBuddy(m_date);
-    spec->addWidget(m_lbSpecDesc, 0, 0);
-    spec->addWidget(m_specDesc, 0, 1);
-    spec->addWidget(m_lbDate, 1, 0);
-    spec->addWidget(m_date, 1, 1);
-    spec->addWidget(m_everyYear, 2, 1);
-    spec->setColumnStretch(1, 1);
+    specialGrid->addWidget(m_lbSpecDesc, 0, 0);
+    specialGrid->addWidget(m_specDesc, 0, 1);
+    specialGrid->addWidget(m_lbDate, 1, 0);
+    specialGrid->addWidget(m_date, 1, 1);
+    specialGrid->addWidget(m_everyYear, 2, 1);
+    specialGrid->setColumnStretch(1, 1);
     right->addWidget(m_specialBox);
 
     // What a connection would cost under the plan as it stands, saved or not.
