@@ -9,6 +9,7 @@
 #include "windows/fadein.h"
 #include "windows/infotexts.h"
 #include "windows/linklabel.h"
+#include "windows/listwindow.h"
 #include "windows/placement.h"
 #include "windows/textfader.h"
 #include "windows/windowdrag.h"
@@ -33,14 +34,8 @@ TAboutForm::TAboutForm(QAction *update, QWidget *parent)
 {
     setObjectName(QStringLiteral("TAboutForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Raised);
-    outer->addWidget(panel);
-    auto *root = new QVBoxLayout(panel);
-    root->setContentsMargins(14, 12, 14, 12);
+    QVBoxLayout *root = BuildFramedPanel(this, 14, 12, 14, 12);
+    QWidget *panel = root->parentWidget();
     root->setSpacing(8);
 
     auto *head = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "windows/listwindow.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,19 @@ QPushButton *button(QDialog *window, const char *name)
     return b;
 }
 } // namespace
+
+QVBoxLayout *BuildFramedPanel(QWidget *window, int left, int top, int right, int bottom)
+{
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new QFrame(window);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    outer->addWidget(panel);
+    auto *root = new QVBoxLayout(panel);
+    root->setContentsMargins(left, top, right, bottom);
+    return root;
+}
 
 ListWindowParts BuildListWindow(QDialog *window, const char *listName, const char *closeName,
                                 int columns, int stretchedColumn)

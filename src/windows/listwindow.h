@@ -4,6 +4,14 @@ class QDialog;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QVBoxLayout;
+class QWidget;
+
+// Layouts several windows share.
+
+// A frameless window draws its own edge: a raised panel filling the window. Returns the panel's
+// layout, with the given margins.
+QVBoxLayout *BuildFramedPanel(QWidget *window, int left, int top, int right, int bottom);
 
 // The layout the list windows share: a list of rows (one column stretched, the others sized to
 // their contents) over a status line that shows only when there is something to say; Add, Edit

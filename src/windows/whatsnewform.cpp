@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "windows/fadein.h"
 #include "windows/infotexts.h"
+#include "windows/listwindow.h"
 #include "windows/placement.h"
 #include "windows/windowdrag.h"
 
@@ -27,15 +28,8 @@ TWhatsNewForm::TWhatsNewForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("TWhatsNewForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // Without a frame from the window manager the window draws its own edge.
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Raised);
-    outer->addWidget(panel);
-    auto *root = new QVBoxLayout(panel);
-    root->setContentsMargins(10, 8, 10, 10);
+    QVBoxLayout *root = BuildFramedPanel(this, 10, 8, 10, 10);
+    QWidget *panel = root->parentWidget();
 
     m_header = new QLabel(panel);
     m_header->setObjectName(QStringLiteral("lbVersiune"));
