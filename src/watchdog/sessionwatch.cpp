@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <algorithm>
 
 SessionWatch::SessionWatch() : SessionWatch(QString::fromLocal8Bit(qgetenv("XDG_SESSION_ID")))
