@@ -5,6 +5,7 @@
 #include "settings/autostart.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
+#include "shell/crashhandler.h"
 #include "shell/instancechannel.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     default:
         break;
     }
+    // From here on a crash leaves a report, offered for sending at the next start.
+    CrashHandler::install(argc, argv);
 
     // A second instance shows nothing, needs no display and ends with status 0: it only
     // forwards a dial request.
