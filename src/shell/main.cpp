@@ -7,6 +7,7 @@
 #include "shell/commandline.h"
 #include "shell/crashhandler.h"
 #include "shell/instancechannel.h"
+#include "shell/reportdialogs.h"
 
 #include <QApplication>
 #include <QThread>
@@ -65,7 +66,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QApplication app(argc, argv);
+    ReportingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wirepenny"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wirepenny"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     InstallMessagePresenter();
     InstallDialogPresenters();
+    InstallReportDialogs();
     InstallSoundPlayer(&app);
     InstallStartupEntriesWriter();
 
