@@ -36,6 +36,7 @@
 #include "settings/reset.h"
 #include "settings/screenmetrics.h"
 #include "settings/settings.h"
+#include "shell/crashreport.h"
 #include "shell/displayrules.h"
 #include "shell/instancechannel.h"
 #include "shell/livedisplay.h"
@@ -154,6 +155,8 @@ int WirepennyApp::startWithoutChannel()
         // reach, so it starts minimized on the taskbar instead.
         m_main->showMinimized();
     }
+    // A report the last crash left is offered once the start is over.
+    QTimer::singleShot(0, this, [] { OfferOldestReport(); });
     return Continue;
 }
 

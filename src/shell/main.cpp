@@ -5,7 +5,9 @@
 #include "settings/autostart.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
+#include "shell/crashhandler.h"
 #include "shell/instancechannel.h"
+#include "shell/reportdialogs.h"
 
 #include <QApplication>
 #include <QThread>
@@ -32,6 +34,8 @@ int main(int argc, char **argv)
     default:
         break;
     }
+    // From here on a crash leaves a report, offered for sending at the next start.
+    CrashHandler::install(argc, argv);
 
     // A second instance shows nothing, needs no display and ends with status 0: it only
     // forwards a dial request.
@@ -62,7 +66,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QApplication app(argc, argv);
+    ReportingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wirepenny"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wirepenny"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
@@ -71,6 +75,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     InstallMessagePresenter();
     InstallDialogPresenters();
+    InstallReportDialogs();
     InstallSoundPlayer(&app);
     InstallStartupEntriesWriter();
 
