@@ -21,12 +21,17 @@ void applyAllowance(QLabel *label, const AllowanceLabel &a)
 {
     if (!label)
         return;
-    label->setText(a.text);
+    if (label->text() != a.text)
+        label->setText(a.text);
     // "Black" is the theme's own text colour, so the label stays readable on a dark theme.
+    // A style sheet set again restyles the label even when it is the same: set on change only.
+    QString sheet = label->styleSheet();
     if (a.colour == AllowanceLabel::Colour::Red)
-        label->setStyleSheet(QStringLiteral("color: red;"));
+        sheet = QStringLiteral("color: red;");
     else if (a.colour == AllowanceLabel::Colour::Black)
-        label->setStyleSheet(QString());
+        sheet.clear();
+    if (sheet != label->styleSheet())
+        label->setStyleSheet(sheet);
 }
 } // namespace
 

@@ -632,12 +632,30 @@ void WirepennyApp::displayTick()
         m_tray->setPicture(13);
     m_limits->displayTick();
     m_tray->setSummary(online ? onlineSummary() : offlineSummary(DisplayStatistics(), now).text());
-    m_commands->updateStates();
+    // Menus bring their commands up to date as they open; the window's shortcuts need them
+    // current while it shows, and a connection coming or going changes them.
+    const bool dialing = m_connections.isDialing();
+    if (!mainHidden() || online != m_statesOnline || dialing != m_statesDialing) {
+        m_statesOnline = online;
+        m_statesDialing = dialing;
+        m_commands->updateStates();
+    }
 }
 
 QString WirepennyApp::onlineSummary() const
 {
-    const auto text = [this](const char *name) { return m_main->label(name)->text(); };
+    // The plan's figures of the latest tick (a hidden main window does not set its labels).
+    const auto text = [this](const char *name) {
+        if (m_viewValid) {
+            if (qstrcmp(name, "lbDurataConexiune") == 0)
+                return m_view.duration;
+            if (qstrcmp(name, "lbCostConexiune") == 0)
+                return m_view.connectionCost;
+            if (qstrcmp(name, "lbCostTotal") == 0)
+                return m_view.totalCostText;
+        }
+        return m_main->label(name)->text();
+    };
     const auto line = [](const char *id, const QString &value) {
         return QStringLiteral("%1: %2").arg(MainText(id), value);
     };
@@ -658,6 +676,7 @@ void WirepennyApp::resetDisplay()
 {
     const TStats &stats = DisplayStatistics();
     m_traffic = {};
+    m_viewValid = false;
     m_totalCost = stats.PeriodCostMA;
     m_totalLevel = CostLevel::Green;
     m_bandColor = QColor();
@@ -698,7 +717,9 @@ void WirepennyApp::planTick(TTarif &plan)
     limits.totalLimitOn = opt.getBool(QStringLiteral("LimitaCostTotal"));
     limits.yellow = opt.getReal(QStringLiteral("LimitaGalbena"));
     limits.red = opt.getReal(QStringLiteral("LimitaRosie"));
-    const PlanTickView view = planTickView(plan, stats.PeriodCostMA, limits);
+    m_view = planTickView(plan, stats.PeriodCostMA, limits);
+    m_viewValid = true;
+    const PlanTickView &view = m_view;
     m_totalCost = view.totalCost;
     m_totalLevel = view.totalLevel;
     m_elapsed = plan.Duration();

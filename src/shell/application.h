@@ -145,6 +145,10 @@ private:
     ClockJumpWatch m_clockWatch;
     // Live state between ticks.
     TrafficView m_traffic;
+    PlanTickView m_view; // the latest plan tick since the display was reset
+    bool m_viewValid = false;
+    bool m_statesOnline = false; // online and dialing when the commands were last updated
+    bool m_statesDialing = false;
     double m_totalCost = 0;
     CostLevel m_totalLevel = CostLevel::Green;
     QColor m_bandColor;

@@ -62,6 +62,7 @@ QLabel *TWirepennyMF::addValue(const char *name, Qt::Alignment align)
 {
     auto *l = new QLabel(this);
     l->setObjectName(QString::fromLatin1(name));
+    m_values.insert(QByteArray(name), l);
     l->setAlignment(align);
     QFont f = l->font();
     f.setBold(true);
@@ -234,7 +235,15 @@ void TWirepennyMF::retranslate()
 
 QLabel *TWirepennyMF::label(const char *name) const
 {
+    if (QLabel *value = m_values.value(QByteArray::fromRawData(name, qstrlen(name))))
+        return value;
     return findChild<QLabel *>(QString::fromLatin1(name));
+}
+
+void TWirepennyMF::setText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
 }
 
 QPushButton *TWirepennyMF::button(const char *name) const
@@ -246,6 +255,9 @@ void TWirepennyMF::resetDisplay(const QString &zeroCost, const QString &periodCo
 {
     m_offline = true;
     m_resetDone = true;
+    m_viewPending = false;
+    m_trafficPending = false;
+    m_scaleText.clear();
     m_zeroCost = zeroCost;
     m_periodCost = periodCost;
     const QString zeroTime = QStringLiteral("00:00:00");
@@ -288,12 +300,20 @@ void TWirepennyMF::setStatusText(const QString &text)
 
 void TWirepennyMF::displayTick(int stateImage)
 {
+    m_stateImageWanted = stateImage;
+    if (isVisible())
+        applyClock();
+}
+
+void TWirepennyMF::applyClock()
+{
     const TDateTime now = Clock::now();
-    label("lbCeas")->setText(DayNames().value(dt::dayOfWeek(now)).left(2) + QStringLiteral(", ") +
-                             FormatTimeOfDay(now));
-    if (isVisible() && stateImage != m_lastStateImage) {
-        m_lastStateImage = stateImage;
-        m_stateImage->setPixmap(ShellPictures::picture(stateImage, 16, {}, devicePixelRatioF()));
+    setText(label("lbCeas"), DayNames().value(dt::dayOfWeek(now)).left(2) + QStringLiteral(", ") +
+                                 FormatTimeOfDay(now));
+    if (m_stateImageWanted >= 0 && m_stateImageWanted != m_lastStateImage) {
+        m_lastStateImage = m_stateImageWanted;
+        m_stateImage->setPixmap(
+            ShellPictures::picture(m_lastStateImage, 16, {}, devicePixelRatioF()));
     }
 }
 
@@ -329,6 +349,12 @@ void TWirepennyMF::mousePressEvent(QMouseEvent *event)
 void TWirepennyMF::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // What came while the window was hidden shows at once.
+    if (m_viewPending)
+        applyPlanTick();
+    if (m_trafficPending)
+        applyTraffic();
+    applyClock();
     // A screen removed while the window was hidden in the tray must not strand it.
     KeepOnScreen(this);
 }
@@ -374,26 +400,39 @@ void TWirepennyMF::showConnected(const QString &name, const QString &timeConnect
 void TWirepennyMF::showPlanTick(const PlanTickView &v)
 {
     m_offline = false;
-    label("lbOraConectare")->setText(v.timeConnected);
-    label("lbDurataConexiune")->setText(v.duration);
-    label("lbImpulsuri")->setText(v.impulses);
-    m_gauge->setRange(0, std::max(1, v.gaugeMaximum));
-    m_gauge->setValue(std::min(v.gaugePosition, std::max(1, v.gaugeMaximum)));
-    label("lbSecRam")->setText(v.stepLeft);
-    label("lbIntervalTaxare")->setText(v.stepLength);
+    m_view = v;
+    m_viewPending = true;
+    if (isVisible())
+        applyPlanTick();
+}
+
+void TWirepennyMF::applyPlanTick()
+{
+    m_viewPending = false;
+    const PlanTickView &v = m_view;
+    setText(label("lbOraConectare"), v.timeConnected);
+    setText(label("lbDurataConexiune"), v.duration);
+    setText(label("lbImpulsuri"), v.impulses);
+    const int maximum = std::max(1, v.gaugeMaximum);
+    if (m_gauge->maximum() != maximum)
+        m_gauge->setRange(0, maximum);
+    m_gauge->setValue(std::min(v.gaugePosition, maximum));
+    setText(label("lbSecRam"), v.stepLeft);
+    setText(label("lbIntervalTaxare"), v.stepLength);
     QLabel *included = label("lbOreIncluseRam");
-    included->setText(v.includedLeft);
-    included->setVisible(v.includedVisible);
+    setText(included, v.includedLeft);
+    if (included->isHidden() == v.includedVisible)
+        included->setVisible(v.includedVisible);
     QLabel *cost = label("lbCostConexiune");
     const QString costSheet = costStyle(v.connectionCostRed, CostLevel::Green);
     if (cost->styleSheet() != costSheet)
         cost->setStyleSheet(costSheet);
-    cost->setText(v.connectionCost);
+    setText(cost, v.connectionCost);
     QLabel *total = label("lbCostTotal");
     const QString totalSheet = costStyle(false, v.totalLevel);
     if (total->styleSheet() != totalSheet)
         total->setStyleSheet(totalSheet);
-    total->setText(v.totalCostText);
+    setText(total, v.totalCostText);
 }
 
 void TWirepennyMF::showTraffic(const TrafficView &t, GraphMode mode)
@@ -406,14 +445,28 @@ void TWirepennyMF::showTraffic(const TrafficView &t, GraphMode mode)
                            : mode == GraphMode::Receive ? t.receivedLast
                                                         : t.sentLast + t.receivedLast;
     if (current == peak) {
-        label("lbGraphMaxLimit")->setText(FormatKB(peak, 2, true));
         m_graph->setMaximum(peak);
+        // Its label is set with the others; a peak passed while hidden is not lost.
+        m_scaleText = FormatKB(peak, 2, true);
     }
-    label("lbTransfer")->setText(trafficTriple(t.sentTotal, t.receivedTotal));
-    label("lbVitezaCurenta")->setText(trafficTriple(t.sentLast, t.receivedLast));
-    label("lbVitezaMedie")->setText(averageTriple(t.sentTotal, t.receivedTotal, t.secondsOnline));
-    label("lbVitezaConectare")
-        ->setText(QString::number(t.connectSpeedBps) + QStringLiteral(" bps"));
+    m_traffic = t;
+    m_trafficPending = true;
+    if (isVisible())
+        applyTraffic();
+}
+
+void TWirepennyMF::applyTraffic()
+{
+    m_trafficPending = false;
+    const TrafficView &t = m_traffic;
+    if (!m_scaleText.isEmpty())
+        setText(label("lbGraphMaxLimit"), m_scaleText);
+    m_scaleText.clear();
+    setText(label("lbTransfer"), trafficTriple(t.sentTotal, t.receivedTotal));
+    setText(label("lbVitezaCurenta"), trafficTriple(t.sentLast, t.receivedLast));
+    setText(label("lbVitezaMedie"), averageTriple(t.sentTotal, t.receivedTotal, t.secondsOnline));
+    setText(label("lbVitezaConectare"),
+            QString::number(t.connectSpeedBps) + QStringLiteral(" bps"));
 }
 
 void TWirepennyMF::applyGraphMode(GraphMode mode, const TrafficView *online)
@@ -424,6 +477,7 @@ void TWirepennyMF::applyGraphMode(GraphMode mode, const TrafficView *online)
     m_graph->setLineVisible(2, mode != GraphMode::Send);
     const qint64 peak = graphPeak(mode, *online);
     m_graph->setMaximum(peak);
+    m_scaleText.clear();
     label("lbGraphMaxLimit")->setText(FormatKB(peak, 2, true) + MainText("ID_PER_SEC"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -32,11 +33,13 @@ public:
     // Rest texts of every element; the amounts come from the period statistics.
     void resetDisplay(const QString &zeroCost, const QString &periodCost);
     void setStatusText(const QString &text);
-    // Clock and state image; the state image is drawn only while visible and when it changed.
+    // Clock and state image. A hidden window only remembers the state image; showing the window
+    // brings the clock, the state image and the latest online figures up at once.
     void displayTick(int stateImage);
     int lastStateImage() const { return m_lastStateImage; }
 
-    // Online content.
+    // Online content. While the window is hidden the figures are only kept (the graph keeps its
+    // points); they are set when the window shows.
     void showConnected(const QString &name, const QString &timeConnected);
     void showPlanTick(const PlanTickView &view);
     void showTraffic(const TrafficView &traffic, GraphMode mode);
@@ -71,6 +74,11 @@ private:
     void build();
     void retranslate();
     QLabel *addValue(const char *name, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
+    // The kept figures onto the labels, each only where its text changed.
+    void applyPlanTick();
+    void applyTraffic();
+    void applyClock();
+    static void setText(QLabel *label, const QString &text);
 
     QMenuBar *m_menuBar = nullptr;
     QPointer<QMenu> m_mainPopup;
@@ -94,4 +102,13 @@ private:
     QString m_zeroCost;
     QString m_periodCost;
     int m_lastStateImage = -1;
+    int m_stateImageWanted = -1;
+    // Value labels by name: the live display writes them every second.
+    QHash<QByteArray, QLabel *> m_values;
+    // Figures kept for a hidden window.
+    PlanTickView m_view;
+    TrafficView m_traffic;
+    QString m_scaleText; // a new peak's scale label, until it is set
+    bool m_viewPending = false;
+    bool m_trafficPending = false;
 };

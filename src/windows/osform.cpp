@@ -302,11 +302,20 @@ GraphMode TOSForm::graphMode() const
 
 void TOSForm::setDisplay(QLCDNumber *display, const QString &digits)
 {
-    display->setProperty("text", digits);
     // Digits are added past "DigitsOS" rather than an amount cut.
     const int wanted = display->property("digits").toInt();
-    display->setDigitCount(std::max<int>(std::max(wanted, 1), int(digits.size())));
+    const int count = std::max<int>(std::max(wanted, 1), int(digits.size()));
+    if (display->property("text").toString() == digits && display->digitCount() == count)
+        return;
+    display->setProperty("text", digits);
+    display->setDigitCount(count);
     display->display(digits);
+}
+
+void TOSForm::setText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
 }
 
 void TOSForm::setCostColour(QLCDNumber *display, CostLevel level)
@@ -332,6 +341,8 @@ void TOSForm::resetDisplay(const QString &zeroDigits, const QString &periodDigit
 {
     m_online = false;
     m_traffic = {};
+    m_viewPending = false;
+    m_speedPending = false;
     m_connectionLevel = CostLevel::Green;
     m_totalLevel = CostLevel::Green;
     setCostColour(m_lcdConnection, m_connectionLevel);
@@ -350,6 +361,17 @@ void TOSForm::resetDisplay(const QString &zeroDigits, const QString &periodDigit
 
 void TOSForm::showPlanTick(const PlanTickView &view, const QString &periodTime)
 {
+    m_view = view;
+    m_viewPeriodTime = periodTime;
+    m_viewPending = true;
+    if (isVisible())
+        applyPlanTick();
+}
+
+void TOSForm::applyPlanTick()
+{
+    m_viewPending = false;
+    const PlanTickView &view = m_view;
     const CostLevel connection = view.connectionCostRed ? CostLevel::Red : CostLevel::Green;
     if (connection != m_connectionLevel)
         setCostColour(m_lcdConnection, m_connectionLevel = connection);
@@ -357,9 +379,9 @@ void TOSForm::showPlanTick(const PlanTickView &view, const QString &periodTime)
         setCostColour(m_lcdTotal, m_totalLevel = view.totalLevel);
     setDisplay(m_lcdConnection, view.connectionCostDigits);
     setDisplay(m_lcdTotal, view.totalCostDigits);
-    m_duration->setText(view.duration);
-    m_periodTime->setText(periodTime);
-    m_stepLeft->setText(view.stepLeft);
+    setText(m_duration, view.duration);
+    setText(m_periodTime, m_viewPeriodTime);
+    setText(m_stepLeft, view.stepLeft);
 }
 
 void TOSForm::showTraffic(const TrafficView &t)
@@ -377,7 +399,20 @@ void TOSForm::showTraffic(const TrafficView &t)
     const qint64 peak = graphPeak(mode, t);
     if (current == peak)
         m_graph->setMaximum(peak);
-    m_speed->setText(FormatKB(current, 1, true) + text("ID_PER_SEC"));
+    m_speedPending = true;
+    if (isVisible())
+        applySpeed();
+}
+
+void TOSForm::applySpeed()
+{
+    m_speedPending = false;
+    const GraphMode mode = graphMode();
+    const qint64 current = mode == GraphMode::Send ? m_traffic.sentLast
+                           : mode == GraphMode::Receive
+                               ? m_traffic.receivedLast
+                               : m_traffic.sentLast + m_traffic.receivedLast;
+    setText(m_speed, FormatKB(current, 1, true) + text("ID_PER_SEC"));
 }
 
 void TOSForm::applyGraphMode(const TrafficView *online)
@@ -440,6 +475,11 @@ void TOSForm::mouseDoubleClickEvent(QMouseEvent *event)
 void TOSForm::showEvent(QShowEvent *event)
 {
     applySettings();
+    // What came while the window was hidden shows at once.
+    if (m_viewPending)
+        applyPlanTick();
+    if (m_speedPending)
+        applySpeed();
     QWidget::showEvent(event);
 }
 

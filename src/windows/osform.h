@@ -41,6 +41,7 @@ public:
     void resetDisplay(const QString &zeroDigits, const QString &periodDigits,
                       const QString &periodTime);
     // One plan tick: costs with their level colour, both times, the step left.
+    // A hidden window keeps the figures and shows them when it shows.
     void showPlanTick(const PlanTickView &view, const QString &periodTime);
     // One metered second: graph point, scale and speed label by the window's own mode.
     void showTraffic(const TrafficView &traffic);
@@ -72,6 +73,9 @@ private:
     void layoutChildren();
     void retranslate();
     void setDisplay(QLCDNumber *display, const QString &digits);
+    void applyPlanTick();
+    void applySpeed();
+    static void setText(QLabel *label, const QString &text);
     void setCostColour(QLCDNumber *display, CostLevel level);
     void popupAt(const QPoint &global, bool overGraph);
     void rememberPosition();
@@ -97,6 +101,10 @@ private:
     QColor m_background;
     QColor m_border;
     TrafficView m_traffic;
+    PlanTickView m_view;
+    QString m_viewPeriodTime;
+    bool m_viewPending = false;
+    bool m_speedPending = false;
     bool m_online = false;
     bool m_placing = false;
     CostLevel m_connectionLevel = CostLevel::Green;

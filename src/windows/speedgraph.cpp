@@ -1,11 +1,15 @@
 #include "windows/speedgraph.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 
 namespace {
 constexpr std::size_t kMaxPoints = 600;
+// Columns repainted right of a scroll beyond the new step: the joint with the line already
+// there is drawn again with both of its segments.
+constexpr int kSeam = 4;
 } // namespace
 
 SpeedGraph::SpeedGraph(QWidget *parent) : QWidget(parent)
@@ -13,11 +17,14 @@ SpeedGraph::SpeedGraph(QWidget *parent) : QWidget(parent)
     m_colors[0] = QColor(220, 60, 60);
     m_colors[1] = QColor(40, 160, 60);
     setMinimumHeight(40);
+    // Every pixel is painted here: nothing beneath needs painting first, and a scroll can move
+    // the pixels already on screen.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SpeedGraph::setLineVisible(int line, bool visible)
 {
-    if (line == 1 || line == 2) {
+    if ((line == 1 || line == 2) && m_visible[line - 1] != visible) {
         m_visible[line - 1] = visible;
         update();
     }
@@ -30,7 +37,7 @@ bool SpeedGraph::lineVisible(int line) const
 
 void SpeedGraph::setLineColor(int line, const QColor &color)
 {
-    if (line == 1 || line == 2) {
+    if ((line == 1 || line == 2) && m_colors[line - 1] != color) {
         m_colors[line - 1] = color;
         update();
     }
@@ -38,8 +45,11 @@ void SpeedGraph::setLineColor(int line, const QColor &color)
 
 void SpeedGraph::setMaximum(qint64 maximum)
 {
-    m_maximum = std::max<qint64>(0, maximum);
-    update();
+    maximum = std::max<qint64>(0, maximum);
+    if (maximum != m_maximum) {
+        m_maximum = maximum;
+        update();
+    }
 }
 
 void SpeedGraph::addPoint(qint64 sent, qint64 received)
@@ -47,48 +57,69 @@ void SpeedGraph::addPoint(qint64 sent, qint64 received)
     m_points.push_back({sent, received});
     if (m_points.size() > kMaxPoints)
         m_points.pop_front();
-    update();
+    if (!isVisible())
+        return; // the next show paints it all
+    const QRect area = plotArea();
+    scroll(-kStep, 0, area);
+    update(QRect(area.right() + 1 - kStep - kSeam, area.top(), kStep + kSeam, area.height()));
 }
 
 void SpeedGraph::clear()
 {
+    if (m_points.empty() && m_maximum == 0)
+        return;
     m_points.clear();
     m_maximum = 0;
     update();
 }
 
-void SpeedGraph::paintEvent(QPaintEvent *)
+void SpeedGraph::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPalette pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Base));
+    const QRect area = plotArea();
+    const QRect dirty = event->rect();
+    p.fillRect(dirty, pal.color(QPalette::Base));
     QColor grid = pal.color(QPalette::Text);
     grid.setAlpha(40);
     p.setPen(QPen(grid, 1));
-    for (int i = 1; i < 4; ++i)
-        p.drawLine(QPointF(r.left(), r.top() + r.height() * i / 4),
-                   QPointF(r.right(), r.top() + r.height() * i / 4));
-    p.drawRect(r);
-    if (m_points.empty() || m_maximum <= 0)
+    // The frame and three lines across: the same in every column, so a scroll keeps them.
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    for (int i = 1; i < 4; ++i) {
+        const qreal y = r.top() + r.height() * i / 4;
+        p.drawLine(QPointF(std::max<qreal>(area.left(), dirty.left()), y),
+                   QPointF(std::min<qreal>(area.right() + 1, dirty.right() + 1), y));
+    }
+    if (!area.contains(dirty))
+        p.drawRect(r);
+    if (m_points.empty() || m_maximum <= 0 || area.isEmpty())
         return;
+    // Point i (0 the newest) sits in the middle of column area.right() - i * kStep; the lines of
+    // the dirty columns need the points just beyond them too.
+    const qreal right = area.right() + 0.5;
+    const int first = std::max(0, (area.right() - dirty.right()) / kStep - 1);
+    const int last = std::min<int>(
+        int(m_points.size()) - 1, (area.right() - std::max(dirty.left(), area.left())) / kStep + 2);
+    if (first > last)
+        return;
+    p.setClipRect(area & dirty);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal dx = 2.0; // one point a second, two pixels apart, newest on the right
+    const qreal top = area.top() + 0.5;
+    const qreal height = area.height() - 1;
     for (int line = 0; line < 2; ++line) {
         if (!m_visible[line])
             continue;
         QPainterPath path;
-        qreal x = r.right();
-        bool first = true;
-        for (auto it = m_points.rbegin(); it != m_points.rend() && x >= r.left(); ++it, x -= dx) {
-            const qint64 v = line == 0 ? it->sent : it->received;
+        for (int i = first; i <= last; ++i) {
+            const Point &pt = m_points[m_points.size() - 1 - std::size_t(i)];
+            const qint64 v = line == 0 ? pt.sent : pt.received;
             const qreal y =
-                r.bottom() - r.height() * std::min<qreal>(1.0, qreal(v) / qreal(m_maximum));
-            if (first)
-                path.moveTo(x, y);
+                top + height - height * std::min<qreal>(1.0, qreal(v) / qreal(m_maximum));
+            const QPointF at(right - qreal(i) * kStep, y);
+            if (i == first)
+                path.moveTo(at);
             else
-                path.lineTo(x, y);
-            first = false;
+                path.lineTo(at);
         }
         p.setPen(QPen(m_colors[line], 1.5));
         p.drawPath(path);

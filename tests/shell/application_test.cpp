@@ -961,8 +961,9 @@ private slots:
         TTarif t;
         QVERIFY(t.Load(QStringLiteral("Default")));
         t.Start();
-        run(t, 5);
         TOSForm *os = app->onlineStatusWindow();
+        app->setOnlineStatusVisible(true);
+        run(t, 5);
         QCOMPARE(os->label("lbDurataConexiune")->text(), QStringLiteral("00:00:05"));
         QCOMPARE(os->label("lbSecRam")->text(), text("lbSecRam"));
         QCOMPARE(os->label("lbDurataTotal")->text(),
@@ -979,6 +980,56 @@ private slots:
         QCOMPARE(os->label("lbDurataConexiune")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(os->label("lbVitezaCurenta")->text(), QStringLiteral("0 KB/s"));
         QCOMPARE(os->graph()->pointCount(), 0);
+    }
+
+    // Hidden in the tray the main window sets no label; the tray's summary still follows every
+    // second, and the window shows the latest figures the moment it shows.
+    void hiddenMainWindowCatchesUpWhenShown()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        app->showConnected(QStringLiteral("Demo ISP"), t.ConnectMoment());
+        run(t, 1);
+        app->hideToTray();
+        QVERIFY(!main()->isVisible());
+        run(t, 4);
+        TrafficView tv;
+        tv.sentLast = tv.peakSent = tv.peakSum = 1024;
+        tv.sentTotal = 4096;
+        tv.secondsOnline = 4;
+        app->trafficUpdate(tv);
+        app->displayTick();
+        QCOMPARE(text("lbDurataConexiune"), QStringLiteral("00:00:01"));
+        QVERIFY2(app->tray()->summary().startsWith(QStringLiteral("Demo ISP (00:00:05)\n")),
+                 qPrintable(app->tray()->summary()));
+        QVERIFY(app->tray()->summary().contains(t.FormatMA(true, t.CostMA())));
+        app->showFromTray();
+        QCOMPARE(text("lbDurataConexiune"), QStringLiteral("00:00:05"));
+        QCOMPARE(text("lbSecRam"), QStringLiteral("55 s"));
+        QCOMPARE(text("lbTransfer"), QStringLiteral("4.0 / 0.0 (4.0)"));
+        QCOMPARE(text("lbGraphMaxLimit"), QStringLiteral("1.00 KB"));
+        QCOMPARE(text("lbCeas"), QStringLiteral("Mo, ") + FormatTimeOfDay(Clock::now()));
+        QCOMPARE(main()->lastStateImage(), 12);
+        QCOMPARE(main()->graph()->pointCount(), 1);
+
+        // Offline while hidden, then past midnight: shown again, the rest texts of the new day.
+        app->hideToTray();
+        run(t, 2);
+        t.Stop();
+        conns.online = false;
+        app->resetDisplay();
+        app->displayTick();
+        Clock::setManual(dt::encodeDateTime(2026, 12, 15, 0, 0, 1));
+        app->displayTick();
+        QVERIFY2(app->tray()->summary().startsWith(QStringLiteral("Offline\n")),
+                 qPrintable(app->tray()->summary()));
+        app->showFromTray();
+        QCOMPARE(text("lbDurataConexiune"), QStringLiteral("00:00:00"));
+        QCOMPARE(text("lbTransfer"), QStringLiteral("0 / 0 (0)"));
+        QCOMPARE(text("lbCeas"), QStringLiteral("Tu, 00:00:01"));
+        QCOMPARE(main()->lastStateImage(), 13);
+        QCOMPARE(main()->graph()->pointCount(), 0);
     }
 
     void graphModeWhileOnline()

@@ -104,7 +104,7 @@ private slots:
         opt().setInt(QStringLiteral("DigitsOS"), 4);
         opt().setInt(QStringLiteral("CuloareCostRosuOS"), OptionFromColour(QColor(200, 0, 0)));
         TOSForm form;
-        form.applySettings();
+        form.show();
         form.resetDisplay(QStringLiteral("0 00"), QStringLiteral("12 50"),
                           QStringLiteral("01:02:03"));
         QCOMPARE(form.connectionDisplay()->digitCount(), 4);
@@ -131,7 +131,7 @@ private slots:
     {
         opt().setInt(QStringLiteral("GraphOS"), 0);
         TOSForm form;
-        form.applySettings();
+        form.show();
         TrafficView t;
         t.sentLast = 1024;
         t.receivedLast = 3072;
@@ -151,6 +151,43 @@ private slots:
         QCOMPARE(form.label("lbVitezaCurenta")->text(), QStringLiteral("1.0 KB/s"));
         form.resetDisplay(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("00:00:00"));
         QCOMPARE(form.graph()->pointCount(), 0);
+        QCOMPARE(form.label("lbVitezaCurenta")->text(), QStringLiteral("0 KB/s"));
+    }
+
+    // A hidden window keeps the figures without setting them; shown, it has the latest at once.
+    void hiddenWindowShowsTheLatestFiguresWhenShown()
+    {
+        opt().setInt(QStringLiteral("GraphOS"), 0);
+        TOSForm form;
+        form.resetDisplay(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("00:00:00"));
+        PlanTickView view;
+        view.connectionCostDigits = QStringLiteral("1 25");
+        view.totalCostDigits = QStringLiteral("9 75");
+        TrafficView t;
+        t.sentLast = t.peakSent = t.peakSum = 2048;
+        for (int s = 1; s <= 3; ++s) {
+            view.duration = QStringLiteral("00:00:0%1").arg(s);
+            view.stepLeft = QStringLiteral("%1 s").arg(60 - s);
+            form.showPlanTick(view, QStringLiteral("01:00:0%1").arg(s));
+            form.showTraffic(t);
+        }
+        QCOMPARE(form.label("lbDurataConexiune")->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(form.label("lbVitezaCurenta")->text(), QStringLiteral("0 KB/s"));
+        QCOMPARE(form.graph()->pointCount(), 3); // the graph keeps every second
+        form.show();
+        QCOMPARE(form.label("lbDurataConexiune")->text(), QStringLiteral("00:00:03"));
+        QCOMPARE(form.label("lbDurataTotal")->text(), QStringLiteral("01:00:03"));
+        QCOMPARE(form.label("lbSecRam")->text(), QStringLiteral("57 s"));
+        QCOMPARE(form.label("lbVitezaCurenta")->text(), QStringLiteral("2.0 KB/s"));
+        QCOMPARE(form.connectionDisplay()->property("text").toString(), QStringLiteral("1 25"));
+        QCOMPARE(form.totalDisplay()->property("text").toString(), QStringLiteral("9 75"));
+        // Gone offline while hidden: the rest texts, not the last online figures.
+        form.hide();
+        form.showPlanTick(view, QStringLiteral("02:00:00"));
+        form.resetDisplay(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("01:00:04"));
+        form.show();
+        QCOMPARE(form.label("lbDurataConexiune")->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(form.label("lbDurataTotal")->text(), QStringLiteral("01:00:04"));
         QCOMPARE(form.label("lbVitezaCurenta")->text(), QStringLiteral("0 KB/s"));
     }
 

@@ -35,6 +35,7 @@ SimulatedDialupService::SimulatedDialupService(const QString &phoneBookPath, QOb
       m_book(phoneBookPath.isEmpty() ? defaultPhoneBookPath() : phoneBookPath)
 {
     m_timer.setTimerType(Qt::CoarseTimer);
+    m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SimulatedDialupService::tick);
 }
 
@@ -353,7 +354,10 @@ HandleState SimulatedDialupService::state(DialHandle handle)
     Link *link = linkOf(handle);
     if (!link)
         return {};
+    const size_t next = link->next;
     runDueSteps(*link, Clock::monotonicMs());
+    if (link->next != next)
+        updateTimer();
     return {link->state, link->error};
 }
 
@@ -392,24 +396,31 @@ void SimulatedDialupService::tick()
         runDueSteps(link, now);
         settleTraffic(link, now);
     }
+    updateTimer();
 }
 
 void SimulatedDialupService::setTickInterval(int ms)
 {
     m_tickMs = std::max(0, ms);
-    if (m_tickMs > 0)
-        m_timer.setInterval(m_tickMs);
     updateTimer();
 }
 
 void SimulatedDialupService::updateTimer()
 {
-    if (m_tickMs > 0 && !m_links.empty()) {
-        if (!m_timer.isActive())
-            m_timer.start(m_tickMs);
-    } else {
-        m_timer.stop();
+    // The earliest state still to come on any line.
+    qint64 due = -1;
+    for (const auto &[handle, link] : m_links) {
+        if (link.next < link.steps.size() && (due < 0 || link.steps[link.next].atMs < due))
+            due = link.steps[link.next].atMs;
     }
+    if (m_tickMs == 0 || m_links.empty() || (due < 0 && !Clock::isManual())) {
+        m_timer.stop();
+        return;
+    }
+    // A manual clock moves without telling anyone: it is polled.
+    const qint64 wait =
+        Clock::isManual() ? m_tickMs : std::max<qint64>(due - Clock::monotonicMs(), 0);
+    m_timer.start(int(std::min<qint64>(wait, 24 * 3600 * 1000)));
 }
 
 // ---- outside control ------------------------------------------------------------------------

@@ -12,8 +12,10 @@ class SimControlServer;
 
 // A dial-up service without a telephone line: its own phone book, two devices, and dials that
 // walk the remote-access states with realistic delays or fail as the entry's outcome list says.
-// Time comes from Clock's monotonic reading; a timer calls tick() every tickInterval() ms, and
-// tests switch the timer off and call tick() after moving the manual clock.
+// Time comes from Clock's monotonic reading. On the system clock a timer wakes the service only
+// when a dial's next state is due (an idle or connected line costs no wake-ups; traffic is
+// counted when it is read); on a manual clock it polls every tickInterval() ms. Tests switch the
+// timer off and call tick() after moving the manual clock.
 class SimulatedDialupService : public DialupService {
     Q_OBJECT
 public:
@@ -50,7 +52,8 @@ public:
 
     // Runs every step that is due by now and brings the traffic counters up to date.
     void tick();
-    // 0 stops the automatic timer (tests drive tick() by hand). Default 100 ms.
+    // 0 stops the automatic timer (tests drive tick() by hand). Default 100 ms: the polling
+    // period on a manual clock and the shortest wait between two wake-ups.
     void setTickInterval(int ms);
     int tickInterval() const { return m_tickMs; }
 
