@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlitecpp-dev libsqlite3-dev libsimpleini-dev libicu-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev librsvg2-bin scdoc desktop-file-utils appstream xvfb xauth xdg-utils trayer x11-apps x11-utils netpbm
-  dbus python3-dbusmock
+  dbus python3-dbusmock openssl
 )
 
 mkdir -p "$BUILD"
