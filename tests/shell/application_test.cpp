@@ -640,6 +640,12 @@ private slots:
         const QString help =
             QString::fromLocal8Bit(qgetenv("WIREPENNY_DATA_DIR")) + QStringLiteral("/Help/");
 
+        // F1 in the main window opens the help once, whether its shortcut or the help key takes it.
+        main()->show();
+        main()->activateWindow();
+        QTest::keyClick(main(), Qt::Key_F1);
+        QCOMPARE(opened.size(), 1);
+        opened.clear();
         act("acAjutor")->trigger();
         QCOMPARE(
             opened,
