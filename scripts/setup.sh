@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev qt6-qpa-plugins
   libsqlitecpp-dev libsqlite3-dev libsimpleini-dev libicu-dev libsodium-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev openssl
   dpkg-dev librsvg2-bin scdoc desktop-file-utils appstream xvfb xauth xdg-utils trayer x11-apps x11-utils netpbm
   dbus python3-dbusmock libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd gnome-keyring libdw-dev
 )

@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -85,10 +88,34 @@ bool ReadRateFeed(const QByteArray &xml, BankRates &rates)
 BankRates ReadRatePage(const QByteArray &page)
 {
     static const QByteArray bold = QByteArrayLiteral("\"bold\">");
+    constexpr int kCodeCount = int(std::size(kPageCodes));
+    // Where each code's token ("EUR<") first occurs: one pass over the page's "<" marks instead
+    // of one search of the whole page per code.
+    qsizetype first[kCodeCount];
+    std::fill(std::begin(first), std::end(first), qsizetype(-1));
+    int left = kCodeCount;
+    const char *const data = page.constData();
+    const qsizetype size = page.size();
+    for (qsizetype at = 3; left > 0 && at < size;) {
+        const void *found = std::memchr(data + at, '<', size_t(size - at));
+        if (!found)
+            break;
+        const qsizetype lt = static_cast<const char *>(found) - data;
+        if (lt >= 3) {
+            for (int i = 0; i < kCodeCount; ++i) {
+                if (first[i] < 0 && std::memcmp(data + lt - 3, kPageCodes[i], 3) == 0) {
+                    first[i] = lt - 3;
+                    --left;
+                    break;
+                }
+            }
+        }
+        at = lt + 1;
+    }
+
     BankRates rates;
-    for (const char *code : kPageCodes) {
-        const QByteArray token = QByteArray(code) + '<';
-        const qsizetype at = page.indexOf(token);
+    for (int i = 0; i < kCodeCount; ++i) {
+        const qsizetype at = first[i];
         if (at < 0)
             continue;
         // A count printed right before the code ("100JPY<") is how many units the value buys.
@@ -96,7 +123,7 @@ BankRates ReadRatePage(const QByteArray &page)
         while (digits > 0 && page[digits - 1] >= '0' && page[digits - 1] <= '9')
             --digits;
         const double multiplier = digits < at ? page.mid(digits, at - digits).toDouble() : 1.0;
-        const qsizetype mark = page.indexOf(bold, at + token.size());
+        const qsizetype mark = page.indexOf(bold, at + 4);
         if (mark < 0)
             continue;
         const qsizetype from = mark + bold.size();
@@ -106,7 +133,7 @@ BankRates ReadRatePage(const QByteArray &page)
         const qsizetype end = page.indexOf('<', from);
         if (end < 0 || end > lineEnd)
             continue; // no "<" on the rest of the line: no value
-        store(rates, QString::fromLatin1(code),
+        store(rates, QString::fromLatin1(kPageCodes[i]),
               ParseBankNumber(QString::fromLatin1(page.mid(from, end - from))), multiplier);
     }
     return rates;
@@ -115,7 +142,8 @@ BankRates ReadRatePage(const QByteArray &page)
 BankRates ReadBankRates(const QByteArray &body)
 {
     BankRates rates;
-    if (ReadRateFeed(body, rates))
+    // Without a "Cube" element it is no feed; a page is not parsed as XML first.
+    if (body.contains("Cube") && ReadRateFeed(body, rates))
         return rates;
     return ReadRatePage(body);
 }

@@ -9,13 +9,13 @@
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/sound.h"
-#include "connections/exchangerate.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
 #include "connections/connectpropsform.h"
 #include "connections/dialer.h"
 #include "connections/dialuplayer.h"
+#include "connections/exchangerate.h"
 #include "connections/managerconexiuniform.h"
 #include "connections/primapornireform.h"
 #include "connections/rearm.h"
@@ -38,6 +38,7 @@
 #include "settings/settings.h"
 #include "shell/crashreport.h"
 #include "shell/displayrules.h"
+#include "shell/helpform.h"
 #include "shell/instancechannel.h"
 #include "shell/livedisplay.h"
 #include "shell/mainform.h"
@@ -173,6 +174,7 @@ void WirepennyApp::createResidentWindows()
     m_main->setGraphPopup(m_commands->graphPopup());
     m_tray = new ShellTray(m_main.get(), m_commands->trayPopup());
     wireCommands();
+    InstallHelpKey(m_main.get());
     // The allowance labels, the "Disconnect..." menu, the countdown and the information popup.
     LimitWidgets limitWidgets;
     limitWidgets.disconnectButton = m_main->button("btnAutodeconectare");
@@ -374,6 +376,12 @@ void WirepennyApp::wireCommands()
             m_update->check(true);
     });
     c.setEnabledRule("acUpdate", [] { return true; });
+    // Help for the window in front; F1 in the other windows reaches it through the help key.
+    c.setHandler("acAjutor", [this] {
+        QWidget *active = QApplication::activeWindow();
+        ShowHelp(active ? active : m_main.get());
+    });
+    c.setEnabledRule("acAjutor", [] { return true; });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
     // The set-up wizard: the first run opens it, "Set-up wizard..." and the options' defaults

@@ -120,6 +120,9 @@ const LangTable &table()
          "Este disponibila o versiune noua de Wirepenny.\\n\\nDoriti sa o descarcati?"},
         {"ID_YOU_HAVE_THE_LATEST_VERSION_INSTALLED", "You have the latest version.", "Aveti ultima versiune."},
         {"ID_UPDATE_CHECK_FAILED", "The check for a new version failed: %1", "Verificarea versiunii noi a esuat: %1"},
+        // help
+        {"ID_HELP_NOT_INSTALLED", "The Wirepenny Help is not installed!\\n\\nYou can download the latest version of it from %1.\\n\\nDownload now?",
+         "Ajutorul Wirepenny nu este instalat!\\n\\nPuteti descarca ultima versiune de la %1.\\n\\nDescarcati acum?"},
     });
     return t;
 }

@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "common/endpoints.h"
 #include "common/format.h"
 #include "common/identity.h"
 #include "common/langtext.h"
@@ -15,6 +16,8 @@
 #include "settings/settings.h"
 #include "shell/application.h"
 #include "shell/fakeconnections.h"
+#include "shell/helpfiles.h"
+#include "shell/helpform.h"
 #include "shell/mainform.h"
 #include "shell/shellcommands.h"
 #include "shell/shelltexts.h"
@@ -24,6 +27,7 @@
 #include "windows/aboutform.h"
 #include "windows/osform.h"
 #include "windows/speedgraph.h"
+#include "windows/textfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +36,7 @@
 #include <QFile>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -39,11 +44,15 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <csignal>
 #include <memory>
 
@@ -534,7 +543,7 @@ private slots:
         QTest::newRow("Reminder") << "acReminder"
                                   << "Reminder" << none << true;
         QTest::newRow("Help") << "acAjutor"
-                              << "Help" << QKeySequence(Qt::Key_F1) << false;
+                              << "Help" << QKeySequence(Qt::Key_F1) << true;
         QTest::newRow("WhatsNew") << "acCeEsteNou"
                                   << "What's New?" << none << true;
         QTest::newRow("Update") << "acUpdate"
@@ -558,6 +567,140 @@ private slots:
         QCOMPARE(a->text(), caption);
         QCOMPARE(a->shortcut(), shortcut);
         QCOMPARE(a->isEnabled(), enabled);
+    }
+
+    // The help pages name every command of the menus in the language they are written in.
+    void helpPagesDescribeEveryMenuCommand()
+    {
+        startApp();
+        for (const Language language : {Language::English, Language::Romanian}) {
+            LanguageSwitch::set(language);
+            const QString folder = HelpPagesFolder(language);
+            QVERIFY(folder.endsWith(language == Language::English ? QStringLiteral("/en")
+                                                                  : QStringLiteral("/ro")));
+            QString text;
+            for (const QString &page :
+                 QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files)) {
+                QFile file(folder + QLatin1Char('/') + page);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QTextDocument doc;
+                doc.setHtml(QString::fromUtf8(file.readAll()));
+                text += doc.toPlainText() + QLatin1Char('\n');
+            }
+            QStringList missing;
+            QSet<QString> checked;
+            std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+                for (QAction *a : menu->actions()) {
+                    if (a->isSeparator())
+                        continue;
+                    // Connection entries carry the user's connection names.
+                    const bool command = a->menu() ||
+                                         a->objectName().startsWith(QLatin1String("ac")) ||
+                                         a->objectName().startsWith(QLatin1String("pop"));
+                    const QString name = QString(a->text()).remove(QLatin1Char('&'));
+                    if (command)
+                        checked.insert(name);
+                    if (command && !text.contains(name))
+                        missing << name;
+                    if (a->menu())
+                        walk(a->menu());
+                }
+            };
+            for (QAction *top : main()->menuBar()->actions()) {
+                if (!text.contains(top->text().remove(QLatin1Char('&'))))
+                    missing << top->text();
+                walk(top->menu());
+            }
+            for (QMenu *popup : {app->commands()->mainPopup(), app->commands()->trayPopup(),
+                                 app->commands()->graphPopup()})
+                walk(popup);
+            // Both captions of the online status command.
+            for (const char *id : {"ID_SHOW_ONLINE_STATUS", "ID_HIDE_ONLINE_STATUS"})
+                if (!text.contains(MainText(id)))
+                    missing << MainText(id);
+            missing.removeDuplicates();
+            // Every command of the menus and popups was seen, each caption once.
+            QVERIFY(checked.size() >= 30);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        }
+    }
+
+    void f1OpensTheSectionOfTheWindowInFront()
+    {
+        startApp();
+        QStringList opened;
+        bool openerWorks = true;
+        SetProcessLauncher([&](const QString &, const QStringList &args, QString *error) {
+            opened << args.value(0);
+            if (!openerWorks)
+                *error = QStringLiteral("no opener");
+            return openerWorks;
+        });
+        const auto guard = qScopeGuard([] { SetProcessLauncher({}); });
+        const QString help =
+            QString::fromLocal8Bit(qgetenv("WIREPENNY_DATA_DIR")) + QStringLiteral("/Help/");
+
+        // F1 in the main window opens the help once, whether its shortcut or the help key takes it.
+        main()->show();
+        main()->activateWindow();
+        QTest::keyClick(main(), Qt::Key_F1);
+        QCOMPARE(opened.size(), 1);
+        opened.clear();
+        act("acAjutor")->trigger();
+        QCOMPARE(
+            opened,
+            QStringList{QUrl::fromLocalFile(help + QStringLiteral("en/shell.html")).toString() +
+                        QStringLiteral("#TWirepennyMF")});
+
+        // A window of ours takes F1 itself, a modal one too, in the active language.
+        QDialog dialog(main());
+        dialog.setObjectName(QStringLiteral("TTimeSyncForm"));
+        auto *field = new QLineEdit(&dialog);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        field->setFocus();
+        LanguageSwitch::set(Language::Romanian);
+        QTest::keyClick(field, Qt::Key_F1);
+        QVERIFY(opened.last().endsWith(QStringLiteral("/Help/ro/tools.html#TTimeSyncForm")));
+
+        // No opener works: our own window shows the section, beside the modal dialog.
+        openerWorks = false;
+        QTest::keyClick(field, Qt::Key_F1);
+        THelpForm *form = THelpForm::current();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->parentWidget(), &dialog);
+        QCOMPARE(form->browser()->source().fragment(), QStringLiteral("TTimeSyncForm"));
+        QVERIFY(form->browser()->source().toLocalFile().endsWith(QStringLiteral("/ro/tools.html")));
+        QVERIFY(
+            form->browser()->toPlainText().contains(QStringLiteral("Sincronizare ceas sistem")));
+        // It fits a 1024 x 600 screen and its buttons show their names whole.
+        QVERIFY(form->width() <= 1024 && form->frameGeometry().height() <= 600);
+        QVERIFY2(ClippedTexts(form).isEmpty(), qPrintable(ClippedTexts(form).join(u'\n')));
+        SaveShot(form, true);
+        // The language follows the switch; Contents goes to the index.
+        LanguageSwitch::set(Language::English);
+        QVERIFY(form->browser()->source().toLocalFile().endsWith(QStringLiteral("/en/tools.html")));
+        QVERIFY2(ClippedTexts(form).isEmpty(), qPrintable(ClippedTexts(form).join(u'\n')));
+        SaveShot(form, false);
+        form->findChild<QPushButton *>(QStringLiteral("btnContents"))->click();
+        QVERIFY(form->browser()->source().toLocalFile().endsWith(QStringLiteral("/en/index.html")));
+        form->close();
+        dialog.close();
+
+        // No pages installed: the download is offered.
+        QTemporaryDir empty;
+        const QByteArray data = qgetenv("WIREPENNY_DATA_DIR");
+        qputenv("WIREPENNY_DATA_DIR", QFile::encodeName(empty.path()));
+        const auto restore = qScopeGuard([data] { qputenv("WIREPENNY_DATA_DIR", data); });
+        openerWorks = true;
+        MessageSeam::clear();
+        MessageSeam::queueAnswer(true);
+        act("acAjutor")->trigger();
+        QCOMPARE(MessageSeam::shown().size(), 1);
+        QVERIFY(MessageSeam::shown()[0].text.startsWith(
+            QStringLiteral("The Wirepenny Help is not installed!")));
+        QCOMPARE(opened.last(), Endpoints::downloadPage());
     }
 
     void updateCommandShowsItsAnswerInTheStatusBar()
