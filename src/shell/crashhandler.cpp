@@ -10,9 +10,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <elf.h>
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +239,34 @@ void copyInto(char *buffer, size_t size, const QByteArray &bytes, size_t *length
 
 QString g_arguments;
 QString g_started;
+QString g_program;
+QString g_buildId;
+
+// The build id note of the running program, as hex; empty when it has none.
+int findBuildId(dl_phdr_info *info, size_t, void *data)
+{
+    // The first object listed is the program itself.
+    auto *out = static_cast<QString *>(data);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &header = info->dlpi_phdr[i];
+        if (header.p_type != PT_NOTE)
+            continue;
+        const char *note = reinterpret_cast<const char *>(info->dlpi_addr + header.p_vaddr);
+        const char *end = note + header.p_memsz;
+        while (note + sizeof(ElfW(Nhdr)) <= end) {
+            const auto *n = reinterpret_cast<const ElfW(Nhdr) *>(note);
+            const char *name = note + sizeof(ElfW(Nhdr));
+            const char *desc = name + ((n->n_namesz + 3) & ~3u);
+            if (n->n_type == NT_GNU_BUILD_ID && n->n_namesz == 4 &&
+                std::memcmp(name, "GNU", 4) == 0) {
+                *out = QString::fromLatin1(QByteArray(desc, n->n_descsz).toHex());
+                return 1;
+            }
+            note = desc + ((n->n_descsz + 3) & ~3u);
+        }
+    }
+    return 1;
+}
 
 QString envFolder(const char *name)
 {
@@ -266,7 +296,9 @@ QString header()
 {
     return Identity::versionLine() + QLatin1Char('\n') + QStringLiteral("System: ") +
            MailSystemText() + QLatin1Char('\n') + QStringLiteral("Started: ") + g_started +
-           QLatin1Char('\n') + QStringLiteral("Arguments: ") + g_arguments + QLatin1Char('\n');
+           QLatin1Char('\n') + QStringLiteral("Arguments: ") + g_arguments + QLatin1Char('\n') +
+           QStringLiteral("Program: ") + g_program + QLatin1Char('\n') +
+           QStringLiteral("Build ID: ") + g_buildId + QLatin1Char('\n');
 }
 
 void install(int argc, char **argv)
@@ -276,6 +308,10 @@ void install(int argc, char **argv)
         words << QString::fromLocal8Bit(argv[i]);
     g_arguments = words.join(QLatin1Char(' '));
     g_started = QDateTime::currentDateTime().toString(Qt::ISODate);
+    // Which program crashed, so its frames can be named later (and only from that build).
+    g_program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    g_buildId.clear();
+    dl_iterate_phdr(findBuildId, &g_buildId);
 
     const QString folder = crashFolder();
     // A folder that cannot be made leaves the path empty: reports then go to stderr.

@@ -9,6 +9,7 @@
 #include "common/privatefolders.h"
 #include "settings/settings.h"
 #include "shell/crashhandler.h"
+#include "shell/framenames.h"
 #include "shell/reportmailer.h"
 #include "shell/shelltexts.h"
 
@@ -297,7 +298,8 @@ bool OfferOldestReport()
     if (reports.isEmpty())
         return false;
     const QString path = reports.first();
-    const QString text = CrashReports::readReport(path);
+    // Shown and sent with the program's frames named, where its debugging information allows.
+    const QString text = NameFrames(CrashReports::readReport(path));
     if (text.isEmpty()) {
         CrashReports::markDeclined(path); // unreadable: never offered again
         return false;

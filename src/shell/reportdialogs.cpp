@@ -1,6 +1,7 @@
 #include "shell/reportdialogs.h"
 
 #include "shell/crashreport.h"
+#include "shell/framenames.h"
 #include "shell/reportmailer.h"
 #include "shell/shelltexts.h"
 
@@ -134,6 +135,7 @@ bool ReportingApplication::offerException(const QString &error)
     if (g_offering)
         return false;
     g_offering = true;
+    text = NameFrames(text);
     if (path.isEmpty())
         OfferReport(error, text);
     else

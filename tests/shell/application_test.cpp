@@ -15,6 +15,8 @@
 #include "settings/colourswatch.h"
 #include "settings/settings.h"
 #include "shell/application.h"
+#include "shell/crashhandler.h"
+#include "shell/crashreport.h"
 #include "shell/fakeconnections.h"
 #include "shell/helpfiles.h"
 #include "shell/helpform.h"
@@ -91,6 +93,39 @@ private slots:
         ShellTray::setAvailableForTesting(std::nullopt);
         LanguageSwitch::store(Language::English);
         LanguageSwitch::set(Language::English);
+    }
+
+    void aCrashReportIsOfferedOnceAfterTheStart()
+    {
+        const QString folder = CrashHandler::crashFolder();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const char *name : {"20261215T230000Z-1.txt", "20261216T010000Z-2.txt"}) {
+            QFile report(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(report.open(QIODevice::WriteOnly));
+            report.write("Wirepenny 0.1.0\nSignal: 11 SIGSEGV (invalid memory reference)\n"
+                         "Backtrace:\nwirepenny(+0x10)[0x55]\n");
+        }
+        QStringList asked;
+        SetReportQuestionPresenter([&](const QString &text, const QString &) {
+            asked << text;
+            return false;
+        });
+        const auto restore = qScopeGuard([&] {
+            SetReportQuestionPresenter({});
+            QDir(folder).removeRecursively();
+        });
+        startApp();
+        QVERIFY(asked.isEmpty()); // not in the middle of the start
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(asked[0].contains(QStringLiteral("SIGSEGV")));
+        QTest::qWait(50);
+        QCOMPARE(asked.size(), 1); // one per start; the other waits
+        QCOMPARE(CrashReports::unsent().size(), 1);
+        // And the program runs on as usual.
+        QVERIFY(act("acOS")->isEnabled());
+        act("acOS")->trigger();
+        QVERIFY(app->onlineStatusWindow()->isVisible());
     }
 
     void onlineStatusCommandAndHook()

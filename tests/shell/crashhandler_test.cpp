@@ -1,4 +1,5 @@
 #include "shell/crashhandler.h"
+#include "shell/framenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,4 +178,44 @@ TEST(CrashHandler, FolderFollowsTheEnvironment)
               QDir::homePath() + QStringLiteral("/.local/state/wirepenny/crash"));
     qunsetenv("XDG_STATE_HOME");
     qputenv("WIREPENNY_HOME", home);
+}
+
+TEST(CrashHandler, TheHeaderNamesTheProgramAndItsBuild)
+{
+    QTemporaryDir home;
+    runChild(home.path(), "segv");
+    const QStringList reports = reportsIn(home.path());
+    ASSERT_EQ(reports.size(), 1);
+    const QString text = readAll(reports[0]);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nProgram: ") +
+                              QFileInfo(QStringLiteral(CRASHCHILD_EXE)).canonicalFilePath() +
+                              QLatin1Char('\n')));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("\nBuild ID: [0-9a-f]{16,}\n")).match(text).hasMatch());
+}
+
+TEST(CrashHandler, FramesOfTheCrashedBuildGetTheirFunctionAndLine)
+{
+    if (!FrameNamesAvailable())
+        GTEST_SKIP() << "built without libdw";
+    QTemporaryDir home;
+    runChild(home.path(), "overflow");
+    const QStringList reports = reportsIn(home.path());
+    ASSERT_EQ(reports.size(), 1);
+    const QString text = readAll(reports[0]);
+    const QString named = NameFrames(text);
+    // The recursion's frames, named from the child's debugging information.
+    EXPECT_TRUE(named.contains(QStringLiteral("deepen(int) at crashchild.cpp:")))
+        << named.toStdString();
+    EXPECT_TRUE(named.startsWith(text.left(text.indexOf(QStringLiteral("Backtrace:")))));
+
+    // Another build at that path: nothing is named.
+    QString otherBuild = text;
+    otherBuild.replace(QRegularExpression(QStringLiteral("Build ID: [0-9a-f]+")),
+                       QStringLiteral("Build ID: 0123456789abcdef0123456789abcdef01234567"));
+    EXPECT_EQ(NameFrames(otherBuild), otherBuild);
+    // A report without a program line, or no report at all, stays as it is.
+    EXPECT_EQ(NameFrames(QStringLiteral("Backtrace:\nx(+0x10)[0x1]\n")),
+              QStringLiteral("Backtrace:\nx(+0x10)[0x1]\n"));
+    EXPECT_EQ(NameFrames(QString()), QString());
 }

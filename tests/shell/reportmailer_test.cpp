@@ -29,12 +29,15 @@ bool haveAiosmtpd()
 
 class MailServer {
 public:
-    explicit MailServer(bool tls)
+    // `implicitPort`: TLS from the first byte on that port instead of STARTTLS.
+    explicit MailServer(bool tls, int implicitPort = 0)
     {
         QStringList args{QStringLiteral(WIREPENNY_TEST_SHELL_DIR "/smtpserver.py"), logPath()};
         if (tls)
             args << kData + QStringLiteral("/smtp-test.crt")
                  << kData + QStringLiteral("/smtp-test.key");
+        if (implicitPort > 0)
+            args << QString::number(implicitPort);
         m_process.start(python(), args);
         if (m_process.waitForReadyRead(20000))
             m_port = m_process.readLine().trimmed().toInt();
@@ -172,4 +175,19 @@ TEST_F(ReportMailerTest, CancellingEndsTheTransfer)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(server.events(QStringLiteral("message")).isEmpty());
+}
+
+TEST_F(ReportMailerTest, Port465SpeaksTlsFromTheStart)
+{
+    MailServer server(true, 465);
+    if (server.port() == 0)
+        GTEST_SKIP() << "port 465 on 127.0.0.1 is taken or not ours to use";
+    const ReportMail mail = mailTo(465);
+    EXPECT_EQ(mail.server.url(), QStringLiteral("smtps://127.0.0.1:465"));
+    const MailResult result = SendMail(mail);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    const QList<QJsonObject> messages = server.events(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].value(QStringLiteral("tls")).toBool());
+    EXPECT_EQ(server.events(QStringLiteral("auth")).size(), 1);
 }

@@ -1,11 +1,12 @@
 """A mail server on 127.0.0.1 for the report mailer's tests.
 
-    smtpserver.py LOG [CERT KEY]
+    smtpserver.py LOG [CERT KEY [PORT]]
 
 With CERT and KEY it offers STARTTLS and takes no command but EHLO, STARTTLS and QUIT before
-it; without them it has no TLS at all (and would take a login in the clear, so a client that
-sends one is caught). It prints its port, then writes one JSON line per login and per message
-to LOG.
+it; with a PORT as well it speaks TLS from the first byte on that port instead. Without them it
+has no TLS at all (and would take a login in the clear, so a client that sends one is caught).
+It prints its port (0 when it cannot have the one asked for), then writes one JSON line per
+login and per message to LOG.
 """
 import asyncio
 import email
@@ -18,6 +19,7 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 log_path = sys.argv[1]
 tls = None
+implicit_port = int(sys.argv[4]) if len(sys.argv) > 4 else None
 if len(sys.argv) > 3:
     tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     tls.load_cert_chain(sys.argv[2], sys.argv[3])
@@ -61,7 +63,17 @@ class Handler:
         return "250 OK"
 
 
+class ImplicitTls(SMTP):
+    """The whole connection is TLS: logins are safe from the first command."""
+
+    def connection_made(self, transport):
+        super().connection_made(transport)
+        self.session.ssl = transport.get_extra_info("ssl_object")
+
+
 def factory():
+    if implicit_port is not None:
+        return ImplicitTls(Handler(), authenticator=authenticator, auth_require_tls=False)
     if tls is not None:
         return SMTP(Handler(), tls_context=tls, require_starttls=True,
                     authenticator=authenticator, auth_require_tls=True)
@@ -70,7 +82,14 @@ def factory():
 
 async def main():
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(factory, "127.0.0.1", 0)
+    try:
+        if implicit_port is not None:
+            server = await loop.create_server(factory, "127.0.0.1", implicit_port, ssl=tls)
+        else:
+            server = await loop.create_server(factory, "127.0.0.1", 0)
+    except OSError:
+        print(0, flush=True)
+        return
     print(server.sockets[0].getsockname()[1], flush=True)
     async with server:
         await server.serve_forever()
