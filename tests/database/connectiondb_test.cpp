@@ -253,6 +253,50 @@ TEST_F(ConnectionDbTest, ListFilterTakesTypedTextLiterally)
     EXPECT_EQ(db->count(), 7) << "the table survived the typed texts";
 }
 
+// The filter compares plain ASCII byte by byte and the rest by Unicode case folding; both must
+// give what a case-insensitive prefix test of the texts gives, also where the two meet (a
+// letter outside ASCII that folds to an ASCII one, a value shorter than the prefix).
+TEST_F(ConnectionDbTest, ListFilterPrefixAgreesWithCaseFolding)
+{
+    auto db = openDb();
+    const QStringList users = {
+        QStringLiteral("Kelvin"),
+        QString::fromUtf8("\u212Aelvin"), // Kelvin sign
+        QStringLiteral("kel"),
+        QStringLiteral("ke"),
+        QString::fromUtf8("\u017Fam"), // long s
+        QStringLiteral("Sam"),
+        QString::fromUtf8("anaș"),
+        QString::fromUtf8("ANAȘ-2"),
+        QStringLiteral("ana"),
+        QString(),
+        QStringLiteral("[z]"),
+        QStringLiteral("@Z"),
+    };
+    for (const QString &u : users)
+        db->insert(MakeRecord(At(2024, 3, 10), 1, 0, 0, u, QStringLiteral("Dial Home")));
+    const QStringList prefixes = {
+        QStringLiteral("ke"),      QStringLiteral("KEL"), QString::fromUtf8("\u212A"),
+        QStringLiteral("kelvin!"), QStringLiteral("s"),   QString::fromUtf8("\u017F"),
+        QString::fromUtf8("ANAș"), QStringLiteral("ana"), QStringLiteral("anaX"),
+        QStringLiteral("{"),       QStringLiteral("`"),   QStringLiteral("["),
+        QStringLiteral("@z"),
+    };
+    for (const QString &prefix : prefixes) {
+        QStringList expected;
+        for (const QString &u : users) {
+            if (u.startsWith(prefix, Qt::CaseInsensitive))
+                expected.append(u);
+        }
+        RecordFilter f;
+        f.user = prefix;
+        QStringList got;
+        for (const TConnectionRecord &r : db->records(f))
+            got.append(r.user);
+        EXPECT_EQ(got, expected) << prefix.toStdString();
+    }
+}
+
 TEST_F(ConnectionDbTest, ReopeningKeepsRecordsAndSchema)
 {
     {
