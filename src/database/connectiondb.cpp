@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "database/dbimpl.h"
 
+#include <QSet>
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 
@@ -209,6 +210,62 @@ std::optional<TConnectionRecord> ConnectionDatabase::locate(int id) const
             return e.record;
     }
     return d->storedRecord(id);
+}
+
+QList<std::optional<TConnectionRecord>> ConnectionDatabase::locateAll(const QList<int> &ids) const
+{
+    QList<std::optional<TConnectionRecord>> out(ids.size());
+    if (ids.isEmpty())
+        return out;
+    // Each wanted "ID" with its place in the answer, by "ID".
+    std::vector<std::pair<int, qsizetype>> wanted;
+    wanted.reserve(std::size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        wanted.emplace_back(ids[i], i);
+    std::sort(wanted.begin(), wanted.end());
+    // One lookup costs about as much as passing over a few dozen rows without reading them.
+    constexpr qint64 kRowsPerLookup = 16;
+    const qint64 span = qint64(wanted.back().first) - wanted.front().first + 1;
+    if (!d->db || qint64(wanted.size()) * kRowsPerLookup < span) {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            out[i] = locate(ids[i]);
+        return out;
+    }
+    const auto placesOf = [&](int id) {
+        return std::equal_range(wanted.cbegin(), wanted.cend(), std::pair<int, qsizetype>(id, 0),
+                                [](const auto &a, const auto &b) { return a.first < b.first; });
+    };
+    try {
+        dbschema::Scan st(*d->db, std::string("SELECT ") + dbschema::columnList() +
+                                      " FROM \"WirepennyDB\" WHERE \"ID\" >= ? AND \"ID\" <= ? "
+                                      "ORDER BY \"ID\"");
+        st.bind(1, qint64(wanted.front().first));
+        st.bind(2, qint64(wanted.back().first));
+        auto next = wanted.cbegin();
+        while (next != wanted.cend() && st.step()) {
+            const qint64 id = st.row().integer(0);
+            while (next != wanted.cend() && next->first < id)
+                ++next;
+            if (next == wanted.cend() || next->first != id)
+                continue;
+            const TConnectionRecord record = dbschema::readRecord(st.row());
+            for (; next != wanted.cend() && next->first == id; ++next)
+                out[next->second] = record;
+        }
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    // A row whose new content waits to be written reads as that content (the first such).
+    QSet<int> replaced;
+    for (const PendingRecords::Entry &e : d->pending->entries()) {
+        if (e.record.id <= 0 || replaced.contains(e.record.id))
+            continue;
+        replaced.insert(e.record.id);
+        const auto [first, last] = placesOf(e.record.id);
+        for (auto it = first; it != last; ++it)
+            out[it->second] = e.record;
+    }
+    return out;
 }
 
 int ConnectionDatabase::idOfTimestamp(TDateTime timestamp) const

@@ -297,6 +297,32 @@ TEST_F(ConnectionDbTest, ListFilterPrefixAgreesWithCaseFolding)
     }
 }
 
+// Many ids are read in one pass, scattered ones one by one: either way each answer is what
+// locate() gives, in the order asked, repeats and unknown ids included.
+TEST_F(ConnectionDbTest, LocateAllAnswersAsLocateInTheOrderAsked)
+{
+    auto db = openDb();
+    QList<int> ids;
+    for (int i = 0; i < 200; ++i) {
+        TConnectionRecord r = MakeRecord(At(2024, 3, 1) + i * dt::kHour, i);
+        r.user = i % 3 ? QStringLiteral("ana") : QString::fromUtf8("Ștefan");
+        r.comentarii = QStringLiteral("note %1").arg(i);
+        ids.append(db->insert(r));
+    }
+    db->remove(ids[50]);
+    const QList<QList<int>> asked = {
+        {ids[7], ids[3], ids[3], ids[50], 99999, ids[199], ids[0]},          // scattered: lookups
+        QList<int>(ids.crbegin(), ids.crend()) + QList<int>{ids[10], 0, -4}, // dense: one pass
+    };
+    for (const QList<int> &wanted : asked) {
+        const QList<std::optional<TConnectionRecord>> got = db->locateAll(wanted);
+        ASSERT_EQ(got.size(), wanted.size());
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            EXPECT_EQ(got[i], db->locate(wanted[i])) << "id " << wanted[i];
+    }
+    EXPECT_TRUE(db->locateAll({}).isEmpty());
+}
+
 TEST_F(ConnectionDbTest, ReopeningKeepsRecordsAndSchema)
 {
     {
