@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "database/dbimpl.h"
 
+#include <QSet>
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 
@@ -211,6 +212,62 @@ std::optional<TConnectionRecord> ConnectionDatabase::locate(int id) const
     return d->storedRecord(id);
 }
 
+QList<std::optional<TConnectionRecord>> ConnectionDatabase::locateAll(const QList<int> &ids) const
+{
+    QList<std::optional<TConnectionRecord>> out(ids.size());
+    if (ids.isEmpty())
+        return out;
+    // Each wanted "ID" with its place in the answer, by "ID".
+    std::vector<std::pair<int, qsizetype>> wanted;
+    wanted.reserve(std::size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        wanted.emplace_back(ids[i], i);
+    std::sort(wanted.begin(), wanted.end());
+    // One lookup costs about as much as passing over a few dozen rows without reading them.
+    constexpr qint64 kRowsPerLookup = 16;
+    const qint64 span = qint64(wanted.back().first) - wanted.front().first + 1;
+    if (!d->db || qint64(wanted.size()) * kRowsPerLookup < span) {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            out[i] = locate(ids[i]);
+        return out;
+    }
+    const auto placesOf = [&](int id) {
+        return std::equal_range(wanted.cbegin(), wanted.cend(), std::pair<int, qsizetype>(id, 0),
+                                [](const auto &a, const auto &b) { return a.first < b.first; });
+    };
+    try {
+        dbschema::Scan st(*d->db, std::string("SELECT ") + dbschema::columnList() +
+                                      " FROM \"WirepennyDB\" WHERE \"ID\" >= ? AND \"ID\" <= ? "
+                                      "ORDER BY \"ID\"");
+        st.bind(1, qint64(wanted.front().first));
+        st.bind(2, qint64(wanted.back().first));
+        auto next = wanted.cbegin();
+        while (next != wanted.cend() && st.step()) {
+            const qint64 id = st.row().integer(0);
+            while (next != wanted.cend() && next->first < id)
+                ++next;
+            if (next == wanted.cend() || next->first != id)
+                continue;
+            const TConnectionRecord record = dbschema::readRecord(st.row());
+            for (; next != wanted.cend() && next->first == id; ++next)
+                out[next->second] = record;
+        }
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    // A row whose new content waits to be written reads as that content (the first such).
+    QSet<int> replaced;
+    for (const PendingRecords::Entry &e : d->pending->entries()) {
+        if (e.record.id <= 0 || replaced.contains(e.record.id))
+            continue;
+        replaced.insert(e.record.id);
+        const auto [first, last] = placesOf(e.record.id);
+        for (auto it = first; it != last; ++it)
+            out[it->second] = e.record;
+    }
+    return out;
+}
+
 int ConnectionDatabase::idOfTimestamp(TDateTime timestamp) const
 {
     if (!d->db)
@@ -398,7 +455,8 @@ namespace {
 // Runs `columns` over the records the filter lets through, in insertion order, on a statement of
 // its own (so the visitor may use the table too); the visitor returns false to stop.
 void runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
-                 const std::string &columns, const std::function<bool(SQLite::Statement &)> &visit)
+                 const std::string &columns,
+                 const std::function<bool(dbschema::RowReader &)> &visit)
 {
     if (!d.db)
         return;
@@ -414,39 +472,24 @@ void runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
     if (filter.byPeriod)
         add("\"Moment conectare\" >= ? AND \"Moment conectare\" < ?");
     try {
-        SQLite::Statement st(*d.db, "SELECT " + columns + " FROM \"WirepennyDB\"" + where +
-                                        " ORDER BY \"ID\"");
+        dbschema::Scan st(*d.db, "SELECT " + columns + " FROM \"WirepennyDB\"" + where +
+                                     " ORDER BY \"ID\"");
         int i = 1;
         if (!filter.user.isEmpty())
-            st.bind(i++, filter.user.toStdString());
+            st.bind(i++, filter.user);
         if (!filter.connection.isEmpty())
-            st.bind(i++, filter.connection.toStdString());
+            st.bind(i++, filter.connection);
         if (filter.byPeriod) {
             st.bind(i++, DayStartBound(filter.fromDay));
             st.bind(i++, DayEndBound(filter.toDay));
         }
-        while (st.executeStep()) {
-            if (!visit(st))
+        while (st.step()) {
+            if (!visit(st.row()))
                 break;
         }
     } catch (const std::exception &e) {
         d.error = QString::fromUtf8(e.what());
     }
-}
-
-double realOf(const SQLite::Column &c)
-{
-    return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0;
-}
-
-qint64 integerOf(const SQLite::Column &c)
-{
-    return c.isInteger() || c.isFloat() ? qint64(c.getInt64()) : 0;
-}
-
-QString textOf(const SQLite::Column &c)
-{
-    return c.isBlob() ? QString() : QString::fromUtf8(c.getText(""));
 }
 } // namespace
 
@@ -459,15 +502,15 @@ void ConnectionDatabase::forEachUsage(
     const TDateTime from = DayStartBound(fromDay);
     const TDateTime to = BeforeBound(before);
     try {
-        SQLite::Statement st(*d->db,
-                             "SELECT \"Moment conectare\", \"Durata\", \"Trafic total\" FROM "
-                             "\"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND "
-                             "\"Moment conectare\" < ?");
+        dbschema::Scan st(*d->db, "SELECT \"Moment conectare\", \"Durata\", \"Trafic total\" FROM "
+                                  "\"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND "
+                                  "\"Moment conectare\" < ?");
         st.bind(1, from);
         st.bind(2, to);
-        while (st.executeStep())
-            visit(realOf(st.getColumn(0)), qMax(realOf(st.getColumn(1)), 0.0),
-                  integerOf(st.getColumn(2)));
+        while (st.step()) {
+            dbschema::RowReader &row = st.row();
+            visit(row.real(0), qMax(row.real(1), 0.0), row.integer(2));
+        }
     } catch (const std::exception &e) {
         d->error = QString::fromUtf8(e.what());
     }
@@ -483,7 +526,7 @@ void ConnectionDatabase::forEachRecord(
     const RecordFilter &filter, const std::function<bool(const TConnectionRecord &)> &visit) const
 {
     runFiltered(*d, filter, dbschema::columnList(),
-                [&](SQLite::Statement &st) { return visit(dbschema::readRecord(st)); });
+                [&](dbschema::RowReader &row) { return visit(dbschema::readRecord(row)); });
 }
 
 void ConnectionDatabase::forEachListKey(const RecordFilter &filter,
@@ -494,18 +537,18 @@ void ConnectionDatabase::forEachListKey(const RecordFilter &filter,
                 "\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", \"Durata\", "
                 "\"Trafic total\", \"Moneda calcul\", \"Moneda afisare\", \"ZecimaleMC\", "
                 "\"ZecimaleMA\", \"Motiv deconectare\"",
-                [&](SQLite::Statement &st) {
-                    key.id = int(integerOf(st.getColumn(0)));
-                    key.moment = realOf(st.getColumn(1));
-                    key.costMC = realOf(st.getColumn(2));
-                    key.costMA = realOf(st.getColumn(3));
-                    key.durata = realOf(st.getColumn(4));
-                    key.traffic = integerOf(st.getColumn(5));
-                    key.currencyMC = textOf(st.getColumn(6));
-                    key.currencyMA = textOf(st.getColumn(7));
-                    key.decimalsMC = int(integerOf(st.getColumn(8)));
-                    key.decimalsMA = int(integerOf(st.getColumn(9)));
-                    key.reason = int(integerOf(st.getColumn(10)));
+                [&](dbschema::RowReader &row) {
+                    key.id = int(row.integer(0));
+                    key.moment = row.real(1);
+                    key.costMC = row.real(2);
+                    key.costMA = row.real(3);
+                    key.durata = row.real(4);
+                    key.traffic = row.integer(5);
+                    key.currencyMC = row.text(6);
+                    key.currencyMA = row.text(7);
+                    key.decimalsMC = int(row.integer(8));
+                    key.decimalsMA = int(row.integer(9));
+                    key.reason = int(row.integer(10));
                     visit(key);
                     return true;
                 });
@@ -518,24 +561,24 @@ void ConnectionDatabase::forEachValue(
     if (field < 0 || field >= kFieldCount)
         return;
     const FieldDef &f = kConnectionFields[std::size_t(field)];
-    runFiltered(*d, filter, std::string("\"ID\", \"") + f.name + "\"", [&](SQLite::Statement &st) {
-        const int id = int(integerOf(st.getColumn(0)));
-        const SQLite::Column c = st.getColumn(1);
-        switch (f.type) {
-        case FieldType::Text:
-            visit(id, textOf(c));
-            break;
-        case FieldType::Int32:
-        case FieldType::Int64:
-            visit(id, integerOf(c));
-            break;
-        case FieldType::Double:
-        case FieldType::DateTime:
-            visit(id, realOf(c));
-            break;
-        }
-        return true;
-    });
+    runFiltered(*d, filter, std::string("\"ID\", \"") + f.name + "\"",
+                [&](dbschema::RowReader &row) {
+                    const int id = int(row.integer(0));
+                    switch (f.type) {
+                    case FieldType::Text:
+                        visit(id, row.text(1));
+                        break;
+                    case FieldType::Int32:
+                    case FieldType::Int64:
+                        visit(id, row.integer(1));
+                        break;
+                    case FieldType::Double:
+                    case FieldType::DateTime:
+                        visit(id, row.real(1));
+                        break;
+                    }
+                    return true;
+                });
 }
 
 namespace {

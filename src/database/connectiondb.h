@@ -103,6 +103,9 @@ public:
     // Deletes each "ID" on its own; returns those that were deleted.
     QList<int> removeAll(const QList<int> &ids);
     std::optional<TConnectionRecord> locate(int id) const;
+    // The records of these ids as locate() reads them, in the order given (none where an id is
+    // not found). Ids that lie close together are read in one pass, not looked up one by one.
+    QList<std::optional<TConnectionRecord>> locateAll(const QList<int> &ids) const;
     int idOfTimestamp(TDateTime timestamp) const; // the newest such record; 0 when none
     // The newest record of a connection (exact entry name).
     std::optional<TConnectionRecord> newestOf(const QString &connection) const;

@@ -59,6 +59,12 @@ void ConnectionListModel::setColumns(const QList<int> &columns)
 
 quint16 ConnectionListModel::currencyIndex(const QString &code)
 {
+    // A table holds a handful of codes: comparing them is cheaper than hashing each row's.
+    constexpr qsizetype kFew = 8;
+    for (qsizetype i = 0; i < qMin(kFew, m_currencies.size()); ++i) {
+        if (m_currencies[i] == code)
+            return quint16(i);
+    }
     const auto it = m_currencyIndex.constFind(code);
     if (it != m_currencyIndex.cend())
         return *it;
@@ -216,40 +222,91 @@ void ConnectionListModel::sort(int section, Qt::SortOrder order)
             if (!reasons.contains(r.reason))
                 reasons.append(r.reason);
         }
-        std::sort(reasons.begin(), reasons.end(), [&](int a, int b) {
-            return collator.compare(ReasonText(a), ReasonText(b)) < 0;
-        });
+        std::sort(reasons.begin(), reasons.end(),
+                  [&](int a, int b) { return collator.compare(ReasonText(a), ReasonText(b)) < 0; });
         std::array<int, 256> rank{};
         for (int i = 0; i < reasons.size(); ++i)
             rank[std::size_t(reasons[i])] = i;
         sortBy([&](std::size_t i) { return rank[m_rows[i].reason]; });
     } else if (m_db && field >= 0) {
-        QHash<int, std::size_t> rowOf;
-        rowOf.reserve(qsizetype(m_rows.size()));
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            rowOf.insert(m_rows[i].id, i);
+        // The values come in "ID" order: walk the rows in the same order beside them, instead
+        // of looking each "ID" up.
+        std::vector<std::size_t> byId(m_rows.size());
+        std::iota(byId.begin(), byId.end(), std::size_t(0));
+        const auto idLess = [&](std::size_t a, std::size_t b) {
+            return m_rows[a].id < m_rows[b].id;
+        };
+        if (!std::is_sorted(byId.begin(), byId.end(), idLess))
+            std::sort(byId.begin(), byId.end(), idLess);
+        std::size_t next = 0;
+        const auto rowOf = [&](int id) -> std::optional<std::size_t> {
+            while (next < byId.size() && m_rows[byId[next]].id < id)
+                ++next;
+            if (next < byId.size() && m_rows[byId[next]].id == id)
+                return byId[next];
+            return std::nullopt;
+        };
         if (type == FieldType::Text) {
-            QCollator collator;
-            std::vector<QCollatorSortKey> keys(m_rows.size(), collator.sortKey(QString()));
+            // Rows share few distinct texts: each is collated once, and the rows sort by its
+            // rank (texts the collation finds equal share a rank, so the order is the one a
+            // comparison of the texts gives).
+            QList<QString> texts{QString()};
+            QHash<QString, int> textIndex;
+            std::vector<int> textOf(m_rows.size(), 0);
+            const auto indexOf = [&](const QString &text) {
+                // A handful of texts is searched faster than hashed.
+                constexpr qsizetype kFew = 8;
+                if (texts.size() <= kFew) {
+                    for (qsizetype i = 0; i < texts.size(); ++i) {
+                        if (texts[i] == text)
+                            return int(i);
+                    }
+                } else if (const auto it = textIndex.constFind(text); it != textIndex.cend()) {
+                    return *it;
+                }
+                const int index = int(texts.size());
+                texts.append(text);
+                if (texts.size() == kFew + 1) {
+                    for (qsizetype i = 0; i < texts.size(); ++i)
+                        textIndex.insert(texts[i], int(i));
+                } else if (texts.size() > kFew + 1) {
+                    textIndex.insert(text, index);
+                }
+                return index;
+            };
             m_db->forEachValue(m_filter, field, [&](int id, const QVariant &v) {
-                if (const auto it = rowOf.constFind(id); it != rowOf.cend())
-                    keys[*it] = collator.sortKey(v.toString());
+                if (const auto row = rowOf(id))
+                    textOf[*row] = indexOf(v.toString());
             });
-            std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-                return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
+            QCollator collator;
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(std::size_t(texts.size()));
+            for (const QString &text : texts)
+                keys.push_back(collator.sortKey(text));
+            std::vector<int> collated(keys.size());
+            std::iota(collated.begin(), collated.end(), 0);
+            std::stable_sort(collated.begin(), collated.end(), [&](int a, int b) {
+                return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
             });
+            std::vector<int> rank(keys.size(), 0);
+            for (std::size_t i = 1; i < collated.size(); ++i) {
+                const auto prev = std::size_t(collated[i - 1]);
+                const auto cur = std::size_t(collated[i]);
+                rank[cur] = rank[prev] + (keys[prev].compare(keys[cur]) < 0 ? 1 : 0);
+            }
+            sortBy([&](std::size_t i) { return rank[std::size_t(textOf[i])]; });
         } else if (type == FieldType::Int32 || type == FieldType::Int64) {
             std::vector<qint64> keys(m_rows.size(), 0);
             m_db->forEachValue(m_filter, field, [&](int id, const QVariant &v) {
-                if (const auto it = rowOf.constFind(id); it != rowOf.cend())
-                    keys[*it] = v.toLongLong();
+                if (const auto row = rowOf(id))
+                    keys[*row] = v.toLongLong();
             });
             sortBy([&](std::size_t i) { return keys[i]; });
         } else {
             std::vector<double> keys(m_rows.size(), 0);
             m_db->forEachValue(m_filter, field, [&](int id, const QVariant &v) {
-                if (const auto it = rowOf.constFind(id); it != rowOf.cend())
-                    keys[*it] = v.toDouble();
+                if (const auto row = rowOf(id))
+                    keys[*row] = v.toDouble();
             });
             sortBy([&](std::size_t i) { return keys[i]; });
         }
@@ -307,10 +364,19 @@ std::optional<TConnectionRecord> ConnectionListModel::recordAt(int row) const
 ListTotals ConnectionListModel::totals(const std::function<bool(int row)> &counts) const
 {
     ListTotals t;
+    const Row *first = nullptr;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (counts && !counts(int(i)))
             continue;
         const Row &r = m_rows[i];
+        // The same code index is the same text: no need to compare it.
+        if (first && r.currencyMC == first->currencyMC && r.currencyMA == first->currencyMA &&
+            r.currencyMC != 0xffff && r.currencyMA != 0xffff) {
+            t.addInSameCurrencies(r.costMC, r.costMA, r.traffic, r.durata);
+            continue;
+        }
+        if (!first)
+            first = &r;
         t.add(r.costMC, r.costMA, r.traffic, r.durata, m_currencies.value(r.currencyMC),
               m_currencies.value(r.currencyMA), r.decimalsMC, r.decimalsMA);
     }

@@ -86,7 +86,27 @@ void startsWithFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int(ctx, 1);
         return;
     }
-    const QString v = QString::fromUtf8(value ? value : "");
+    if (!value)
+        value = "";
+    // Plain ASCII (most names) is compared byte by byte, up to the first byte outside it: a
+    // letter outside ASCII may fold to an ASCII one, so from there Unicode case folding decides.
+    const auto lower = [](uchar c) { return c >= 'A' && c <= 'Z' ? uchar(c + 32) : c; };
+    std::size_t i = 0;
+    for (; prefix[i]; ++i) {
+        const auto p = uchar(prefix[i]);
+        const auto v = uchar(value[i]);
+        if ((p | v) >= 0x80)
+            break;
+        if (v == 0 || lower(p) != lower(v)) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+    }
+    if (!prefix[i]) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const QString v = QString::fromUtf8(value);
     sqlite3_result_int(ctx, v.startsWith(QString::fromUtf8(prefix), Qt::CaseInsensitive) ? 1 : 0);
 }
 
@@ -101,7 +121,9 @@ bool hasTable(SQLite::Database &db, const char *name)
 
 SQLite::Database openFile(const QString &file, int flags)
 {
-    SQLite::Database db(file.toStdString(), flags, 5000);
+    // A connection serves one thread (the background check opens its own), so the engine's lock
+    // around every call on it is only overhead: a list of a million rows makes tens of millions.
+    SQLite::Database db(file.toStdString(), flags | SQLite::OPEN_NOMUTEX, 5000);
     configure(db);
     return db;
 }
@@ -259,28 +281,39 @@ bool isNumber(const SQLite::Column &c)
 {
     return c.isInteger() || c.isFloat();
 }
-} // namespace
 
-TConnectionRecord readRecord(SQLite::Statement &st, int first)
+// The wrapper's statement seen through the same calls as RowReader.
+class StatementSource {
+public:
+    explicit StatementSource(SQLite::Statement &st) : m_st(st) {}
+    double real(int i) const
+    {
+        const SQLite::Column c = m_st.getColumn(i);
+        return isNumber(c) ? c.getDouble() : 0.0;
+    }
+    qint64 integer(int i) const
+    {
+        const SQLite::Column c = m_st.getColumn(i);
+        return isNumber(c) ? qint64(c.getInt64()) : qint64(0);
+    }
+    QString text(int i) const
+    {
+        const SQLite::Column c = m_st.getColumn(i);
+        return c.isBlob() ? QString() : QString::fromUtf8(c.getText(""));
+    }
+
+private:
+    SQLite::Statement &m_st;
+};
+
+template <typename Source> TConnectionRecord readFields(Source &src, int first)
 {
     int i = first;
     TConnectionRecord r;
-    auto text = [&] {
-        const SQLite::Column c = st.getColumn(i++);
-        return c.isBlob() ? QString() : QString::fromUtf8(c.getText(""));
-    };
-    auto i32 = [&] {
-        const SQLite::Column c = st.getColumn(i++);
-        return isNumber(c) ? int(c.getInt64()) : 0;
-    };
-    auto i64 = [&] {
-        const SQLite::Column c = st.getColumn(i++);
-        return isNumber(c) ? qint64(c.getInt64()) : qint64(0);
-    };
-    auto real = [&] {
-        const SQLite::Column c = st.getColumn(i++);
-        return isNumber(c) ? c.getDouble() : 0.0;
-    };
+    auto text = [&] { return src.text(i++); };
+    auto i32 = [&] { return int(src.integer(i++)); };
+    auto i64 = [&] { return src.integer(i++); };
+    auto real = [&] { return src.real(i++); };
     r.id = i32();
     r.user = text();
     r.conexiune = text();
@@ -313,6 +346,106 @@ TConnectionRecord readRecord(SQLite::Statement &st, int first)
     r.tag = i32();
     r.timestamp = real();
     return r;
+}
+} // namespace
+
+TConnectionRecord readRecord(SQLite::Statement &st, int first)
+{
+    StatementSource source(st);
+    return readFields(source, first);
+}
+
+TConnectionRecord readRecord(RowReader &row, int first)
+{
+    return readFields(row, first);
+}
+
+bool RowReader::isNumber(int column) const
+{
+    const int type = sqlite3_column_type(m_st, column);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+bool RowReader::isBlob(int column) const
+{
+    return sqlite3_column_type(m_st, column) == SQLITE_BLOB;
+}
+
+double RowReader::real(int column) const
+{
+    return isNumber(column) ? sqlite3_column_double(m_st, column) : 0.0;
+}
+
+qint64 RowReader::integer(int column) const
+{
+    return isNumber(column) ? qint64(sqlite3_column_int64(m_st, column)) : qint64(0);
+}
+
+QString RowReader::text(int column)
+{
+    if (isBlob(column))
+        return QString();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+    if (!p)
+        return QString::fromUtf8("");
+    const QByteArrayView bytes(p, sqlite3_column_bytes(m_st, column));
+    if (std::size_t(column) >= m_columns.size())
+        m_columns.resize(std::size_t(column) + 1);
+    Column &c = m_columns[std::size_t(column)];
+    for (const LastText &t : c.texts) {
+        if (!t.bytes.isNull() && t.bytes == bytes)
+            return t.text;
+    }
+    LastText &t = c.texts[c.next];
+    c.next = (c.next + 1) % kRemembered;
+    t.bytes = bytes.isEmpty() ? QByteArray("") : bytes.toByteArray();
+    // Up to the first NUL, as a C string reads.
+    t.text = QString::fromUtf8(p);
+    return t.text;
+}
+
+Scan::Scan(SQLite::Database &db, const std::string &sql) : m_db(db.getHandle())
+{
+    const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &m_st, nullptr);
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(m_db, rc);
+    m_row = RowReader(m_st);
+}
+
+Scan::~Scan()
+{
+    sqlite3_finalize(m_st);
+}
+
+void Scan::bind(int index, double value)
+{
+    if (const int rc = sqlite3_bind_double(m_st, index, value); rc != SQLITE_OK)
+        throw SQLite::Exception(m_db, rc);
+}
+
+void Scan::bind(int index, qint64 value)
+{
+    if (const int rc = sqlite3_bind_int64(m_st, index, value); rc != SQLITE_OK)
+        throw SQLite::Exception(m_db, rc);
+}
+
+void Scan::bind(int index, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (const int rc =
+            sqlite3_bind_text(m_st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        rc != SQLITE_OK)
+        throw SQLite::Exception(m_db, rc);
+}
+
+bool Scan::step()
+{
+    const int rc = sqlite3_step(m_st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw SQLite::Exception(m_db, rc);
 }
 
 bool isDamage(int errorCode)

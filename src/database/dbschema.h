@@ -4,9 +4,13 @@
 
 #include "database/connectionrecord.h"
 
+#include <QByteArray>
 #include <QString>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace dbschema {
 
@@ -40,8 +44,55 @@ std::string insertSql(bool withId);
 std::string updateSql();
 // Binds the record's fields from parameter `first` on; "ID" only when withId.
 void bindRecord(SQLite::Statement &st, const TConnectionRecord &r, bool withId);
+// The current row of a statement read straight from the engine, for scans over many rows: no
+// wrapper object per value, and a text equal to one its column held in the last few rows is
+// shared instead of decoded again (users, connections, plans and currencies repeat).
+class RowReader {
+public:
+    explicit RowReader(sqlite3_stmt *st) : m_st(st) {}
+    bool isNumber(int column) const;
+    bool isBlob(int column) const;
+    double real(int column) const;    // 0 when not a number
+    qint64 integer(int column) const; // 0 when not a number
+    QString text(int column);         // empty for a blob or null
+
+private:
+    struct LastText {
+        QByteArray bytes;
+        QString text;
+    };
+    static constexpr int kRemembered = 4; // texts per column
+    struct Column {
+        LastText texts[kRemembered];
+        int next = 0; // the one to replace
+    };
+    sqlite3_stmt *m_st;
+    std::vector<Column> m_columns;
+};
+
+// A query over many rows on a statement of its own, read through RowReader. Failures throw
+// SQLite::Exception with the engine's code, as the wrapper's statements do.
+class Scan {
+public:
+    Scan(SQLite::Database &db, const std::string &sql);
+    ~Scan();
+    Scan(const Scan &) = delete;
+    Scan &operator=(const Scan &) = delete;
+    void bind(int index, double value);
+    void bind(int index, qint64 value);
+    void bind(int index, const QString &text);
+    bool step(); // false at the end
+    RowReader &row() { return m_row; }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st = nullptr;
+    RowReader m_row{nullptr};
+};
+
 // Reads the 30 columns of columnList() from column `first` on; null or unreadable gives 0/"".
 TConnectionRecord readRecord(SQLite::Statement &st, int first = 0);
+TConnectionRecord readRecord(RowReader &row, int first = 0);
 
 // True for the engine's codes that mean a damaged or foreign file.
 bool isDamage(int errorCode);

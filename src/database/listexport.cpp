@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -26,6 +27,13 @@ public:
     void raw(const QByteArray &bytes)
     {
         m_buffer += bytes;
+        if (m_buffer.size() >= kBlock)
+            flush();
+    }
+    // Appending straight to the block, then done() after each line.
+    QByteArray &buffer() { return m_buffer; }
+    void done()
+    {
         if (m_buffer.size() >= kBlock)
             flush();
     }
@@ -141,59 +149,148 @@ void writeHtml(Sink &s, const QList<int> &columns, const RecordWalk &walk)
     s.line(QStringLiteral("</html>"));
 }
 
-QByteArray csvText(const QString &text)
+// A field as RFC 4180 wants it: quoted (quotes doubled) only when it holds a comma, a quote or a
+// line break.
+void appendCsvText(QByteArray &out, const QString &text)
 {
+    // Plain ASCII without those characters (nearly every field) goes in as it is.
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == ',' || u == '"' || u == '\r' || u == '\n') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        for (const QChar c : text)
+            out += char(c.unicode());
+        return;
+    }
     QByteArray bytes = text.toUtf8();
     if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') ||
         bytes.contains('\n')) {
         bytes.replace("\"", "\"\"");
-        return '"' + bytes + '"';
+        out += '"';
+        out += bytes;
+        out += '"';
+        return;
     }
-    return bytes;
+    out += bytes;
 }
 
-QByteArray csvMoment(TDateTime moment)
+void appendCsvInteger(QByteArray &out, qint64 value)
+{
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end - buffer);
+}
+
+void appendDigits(char *at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        at[i] = char('0' + value % 10);
+}
+
+// Local "YYYY-MM-DD HH:MM:SS" (rounded to the millisecond, then cut).
+void appendCsvMoment(QByteArray &out, TDateTime moment)
 {
     const dt::Date d = dt::decodeDate(moment);
     const dt::Time t = dt::decodeTime(moment);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
-                  t.hour, t.minute, t.second);
-    return QByteArray(buffer);
+    const auto twoDigits = [](int v) { return v >= 0 && v <= 99; };
+    if (d.year < 0 || d.year > 9999 || !twoDigits(d.month) || !twoDigits(d.day) ||
+        !twoDigits(t.hour) || !twoDigits(t.minute) || !twoDigits(t.second)) {
+        // Outside the usual widths: as printf pads and signs them.
+        char buffer[80];
+        const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year,
+                                    d.month, d.day, t.hour, t.minute, t.second);
+        out.append(buffer, qBound(0, n, int(sizeof buffer) - 1));
+        return;
+    }
+    char buffer[19];
+    appendDigits(buffer, d.year, 4);
+    buffer[4] = '-';
+    appendDigits(buffer + 5, d.month, 2);
+    buffer[7] = '-';
+    appendDigits(buffer + 8, d.day, 2);
+    buffer[10] = ' ';
+    appendDigits(buffer + 11, t.hour, 2);
+    buffer[13] = ':';
+    appendDigits(buffer + 14, t.minute, 2);
+    buffer[16] = ':';
+    appendDigits(buffer + 17, t.second, 2);
+    out.append(buffer, sizeof buffer);
 }
 
-QByteArray csvReal(double value)
+// As IniFile::formatReal writes it (15 significant digits, "." always, "0" for what is not a
+// number), without going through a QString.
+void appendCsvReal(QByteArray &out, double value)
 {
-    return IniFile::formatReal(value).toLatin1();
+    if (!std::isfinite(value))
+        out += '0';
+    else
+        out += QByteArray::number(value, 'g', 15);
 }
 
 void writeCsv(Sink &s, const RecordWalk &walk)
 {
     QByteArray header;
-    for (const FieldDef &f : kConnectionFields)
-        header += (header.isEmpty() ? "" : ",") + csvText(QString::fromUtf8(f.name));
+    for (const FieldDef &f : kConnectionFields) {
+        if (!header.isEmpty())
+            header += ',';
+        appendCsvText(header, QString::fromUtf8(f.name));
+    }
     s.raw(header + "\r\n");
     walk([&](const TConnectionRecord &r) {
-        const QByteArray n = ",";
-        QByteArray line;
-        line.reserve(512);
-        line += QByteArray::number(r.id) + n + csvText(r.user) + n + csvText(r.conexiune) + n +
-                QByteArray::number(r.vitezaConectare) + n + csvMoment(r.momentConectare) + n +
-                csvMoment(r.momentDeconectare) + n +
-                csvReal(double(std::llround(r.durata * 86400000.0)) / 1000.0) + n +
-                csvText(r.fisierTarif) + n + QByteArray::number(r.impulsuri) + n +
-                csvReal(r.costMC) + n + csvReal(r.costMA) + n + csvText(r.monedaCalcul) + n +
-                csvText(r.monedaAfisare) + n + QByteArray::number(r.zecimaleMC) + n +
-                QByteArray::number(r.zecimaleMA) + n + QByteArray::number(r.vitezaMedie) + n +
-                QByteArray::number(r.vitezaMaxima) + n + QByteArray::number(r.vitezaMedieSend) + n +
-                QByteArray::number(r.vitezaMaximaSend) + n +
-                QByteArray::number(r.vitezaMedieReceive) + n +
-                QByteArray::number(r.vitezaMaximaReceive) + n + QByteArray::number(r.bytesPrimiti) +
-                n + QByteArray::number(r.bytesTransmisi) + n + QByteArray::number(r.traficTotal) +
-                n + csvText(r.ipClient) + n + csvText(r.ipServer) + n +
-                QByteArray::number(r.motivDeconectare) + n + csvText(r.comentarii) + n +
-                QByteArray::number(r.tag) + n + csvMoment(r.timestamp) + "\r\n";
-        s.raw(line);
+        QByteArray &out = s.buffer();
+        const auto integer = [&](qint64 v) {
+            appendCsvInteger(out, v);
+            out += ',';
+        };
+        const auto real = [&](double v) {
+            appendCsvReal(out, v);
+            out += ',';
+        };
+        const auto text = [&](const QString &v) {
+            appendCsvText(out, v);
+            out += ',';
+        };
+        const auto moment = [&](TDateTime v) {
+            appendCsvMoment(out, v);
+            out += ',';
+        };
+        integer(r.id);
+        text(r.user);
+        text(r.conexiune);
+        integer(r.vitezaConectare);
+        moment(r.momentConectare);
+        moment(r.momentDeconectare);
+        real(double(std::llround(r.durata * 86400000.0)) / 1000.0);
+        text(r.fisierTarif);
+        integer(r.impulsuri);
+        real(r.costMC);
+        real(r.costMA);
+        text(r.monedaCalcul);
+        text(r.monedaAfisare);
+        integer(r.zecimaleMC);
+        integer(r.zecimaleMA);
+        integer(r.vitezaMedie);
+        integer(r.vitezaMaxima);
+        integer(r.vitezaMedieSend);
+        integer(r.vitezaMaximaSend);
+        integer(r.vitezaMedieReceive);
+        integer(r.vitezaMaximaReceive);
+        integer(r.bytesPrimiti);
+        integer(r.bytesTransmisi);
+        integer(r.traficTotal);
+        text(r.ipClient);
+        text(r.ipServer);
+        integer(r.motivDeconectare);
+        text(r.comentarii);
+        integer(r.tag);
+        appendCsvMoment(out, r.timestamp);
+        out += "\r\n";
+        s.done();
     });
 }
 

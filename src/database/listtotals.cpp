@@ -25,11 +25,7 @@ void ListTotals::add(double mc, double ma, qint64 bytes, TDateTime durata, const
         if (!mismatchMA && curMA.compare(currencyMA, Qt::CaseInsensitive) != 0)
             mismatchMA = true;
     }
-    ++count;
-    costMC += mc;
-    costMA += ma;
-    traffic += bytes;
-    duration += durata;
+    addInSameCurrencies(mc, ma, bytes, durata);
 }
 
 namespace {

@@ -15,6 +15,15 @@ public:
     // The same from the few fields the totals need.
     void add(double costMC, double costMA, qint64 traffic, TDateTime durata,
              const QString &currencyMC, const QString &currencyMA, int decimalsMC, int decimalsMA);
+    // A row the caller knows to be in the currencies of the first counted row (count > 0).
+    void addInSameCurrencies(double costMC, double costMA, qint64 traffic, TDateTime durata)
+    {
+        ++count;
+        this->costMC += costMC;
+        this->costMA += costMA;
+        this->traffic += traffic;
+        duration += durata;
+    }
 
     int count = 0;
     double costMC = 0;

@@ -66,12 +66,15 @@ RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
 {
     RecalcResult result;
     QList<TConnectionRecord> records;
-    for (int id : ids) {
-        const auto r = id == liveId ? std::nullopt : db.locate(id);
-        if (r)
-            records.append(*r);
-        else
-            result.skipped.append(id);
+    {
+        QList<std::optional<TConnectionRecord>> found = db.locateAll(ids);
+        records.reserve(found.size());
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (ids[i] != liveId && found[i])
+                records.append(std::move(*found[i]));
+            else
+                result.skipped.append(ids[i]);
+        }
     }
 
     // Every plan first, so that a plan that cannot be loaded changes nothing.
@@ -111,12 +114,14 @@ RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
         return it->second;
     };
 
-    QList<TConnectionRecord> changed;
-    for (const TConnectionRecord &r : records) {
+    const auto figures = [](const TConnectionRecord &r) {
+        return RecalcFigures{r.id,     r.impulsuri,    r.costMC,
+                             r.costMA, r.monedaCalcul, r.monedaAfisare};
+    };
+    result.rows.reserve(records.size());
+    for (TConnectionRecord &r : records) {
         TTarif &t = given ? *given : *plans.at(r.fisierTarif);
         RecalcRow row;
-        row.before = r;
-        row.after = r;
         const TDateTime t0 = r.momentConectare;
         const TDateTime t1 = r.momentDeconectare;
         const TDateTime periodStart = InvoicingPeriodStart(t0, invoicingDay);
@@ -145,7 +150,10 @@ RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
             result.rows.clear();
             return result;
         }
-        TConnectionRecord &a = row.after;
+        result.before.add(r);
+        row.before = figures(r);
+        // The record itself becomes the recalculated one.
+        TConnectionRecord &a = r;
         if (given)
             a.fisierTarif = t.PlanName().left(50);
         a.costMC = t.WithVAT(cost);
@@ -155,12 +163,11 @@ RecalcResult RecalculateSelected(ConnectionDatabase &db, const QList<int> &ids,
         a.monedaAfisare = t.CurrencyMA().left(50);
         a.zecimaleMC = t.DecimalsMC();
         a.zecimaleMA = t.DecimalsMA();
-        result.before.add(row.before);
         result.after.add(a);
-        changed.append(a);
-        result.rows.append(row);
+        row.after = figures(a);
+        result.rows.append(std::move(row));
     }
-    if (write && !changed.isEmpty() && !db.updateAll(changed)) {
+    if (write && !records.isEmpty() && !db.updateAll(records)) {
         result.error = db.lastError();
         return result;
     }

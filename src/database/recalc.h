@@ -16,9 +16,19 @@ struct RecalcPlan {
     bool own() const { return name.isEmpty() && file.isEmpty(); }
 };
 
+// What a recalculation changes in a record.
+struct RecalcFigures {
+    int id = 0;
+    int impulsuri = 0;
+    double costMC = 0;
+    double costMA = 0;
+    QString monedaCalcul;
+    QString monedaAfisare;
+};
+
 struct RecalcRow {
-    TConnectionRecord before;
-    TConnectionRecord after;
+    RecalcFigures before;
+    RecalcFigures after;
     bool trafficPlan = false;
     double free = 0; // included time (seconds) or kilobytes still free when the record began
 };

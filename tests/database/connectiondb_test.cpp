@@ -253,6 +253,76 @@ TEST_F(ConnectionDbTest, ListFilterTakesTypedTextLiterally)
     EXPECT_EQ(db->count(), 7) << "the table survived the typed texts";
 }
 
+// The filter compares plain ASCII byte by byte and the rest by Unicode case folding; both must
+// give what a case-insensitive prefix test of the texts gives, also where the two meet (a
+// letter outside ASCII that folds to an ASCII one, a value shorter than the prefix).
+TEST_F(ConnectionDbTest, ListFilterPrefixAgreesWithCaseFolding)
+{
+    auto db = openDb();
+    const QStringList users = {
+        QStringLiteral("Kelvin"),
+        QString::fromUtf8("\u212Aelvin"), // Kelvin sign
+        QStringLiteral("kel"),
+        QStringLiteral("ke"),
+        QString::fromUtf8("\u017Fam"), // long s
+        QStringLiteral("Sam"),
+        QString::fromUtf8("anaș"),
+        QString::fromUtf8("ANAȘ-2"),
+        QStringLiteral("ana"),
+        QString(),
+        QStringLiteral("[z]"),
+        QStringLiteral("@Z"),
+    };
+    for (const QString &u : users)
+        db->insert(MakeRecord(At(2024, 3, 10), 1, 0, 0, u, QStringLiteral("Dial Home")));
+    const QStringList prefixes = {
+        QStringLiteral("ke"),      QStringLiteral("KEL"), QString::fromUtf8("\u212A"),
+        QStringLiteral("kelvin!"), QStringLiteral("s"),   QString::fromUtf8("\u017F"),
+        QString::fromUtf8("ANAș"), QStringLiteral("ana"), QStringLiteral("anaX"),
+        QStringLiteral("{"),       QStringLiteral("`"),   QStringLiteral("["),
+        QStringLiteral("@z"),
+    };
+    for (const QString &prefix : prefixes) {
+        QStringList expected;
+        for (const QString &u : users) {
+            if (u.startsWith(prefix, Qt::CaseInsensitive))
+                expected.append(u);
+        }
+        RecordFilter f;
+        f.user = prefix;
+        QStringList got;
+        for (const TConnectionRecord &r : db->records(f))
+            got.append(r.user);
+        EXPECT_EQ(got, expected) << prefix.toStdString();
+    }
+}
+
+// Many ids are read in one pass, scattered ones one by one: either way each answer is what
+// locate() gives, in the order asked, repeats and unknown ids included.
+TEST_F(ConnectionDbTest, LocateAllAnswersAsLocateInTheOrderAsked)
+{
+    auto db = openDb();
+    QList<int> ids;
+    for (int i = 0; i < 200; ++i) {
+        TConnectionRecord r = MakeRecord(At(2024, 3, 1) + i * dt::kHour, i);
+        r.user = i % 3 ? QStringLiteral("ana") : QString::fromUtf8("Ștefan");
+        r.comentarii = QStringLiteral("note %1").arg(i);
+        ids.append(db->insert(r));
+    }
+    db->remove(ids[50]);
+    const QList<QList<int>> asked = {
+        {ids[7], ids[3], ids[3], ids[50], 99999, ids[199], ids[0]},          // scattered: lookups
+        QList<int>(ids.crbegin(), ids.crend()) + QList<int>{ids[10], 0, -4}, // dense: one pass
+    };
+    for (const QList<int> &wanted : asked) {
+        const QList<std::optional<TConnectionRecord>> got = db->locateAll(wanted);
+        ASSERT_EQ(got.size(), wanted.size());
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            EXPECT_EQ(got[i], db->locate(wanted[i])) << "id " << wanted[i];
+    }
+    EXPECT_TRUE(db->locateAll({}).isEmpty());
+}
+
 TEST_F(ConnectionDbTest, ReopeningKeepsRecordsAndSchema)
 {
     {

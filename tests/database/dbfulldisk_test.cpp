@@ -104,6 +104,10 @@ TEST_F(DbFullDiskTest, UpdateRefusedWhileOnlineReplacesItsRowOnce)
     // The row reads, and counts, as its waiting content; the old content no longer counts.
     ASSERT_TRUE(db.locate(live.id).has_value());
     EXPECT_DOUBLE_EQ(db.locate(live.id)->costMA, 4);
+    const QList<int> all = {live.id, 1, 2, 3, live.id};
+    const auto many = db.locateAll(all);
+    for (qsizetype i = 0; i < all.size(); ++i)
+        EXPECT_EQ(many[i], db.locate(all[i])) << "id " << all[i];
     EXPECT_DOUBLE_EQ(db.SumCostMA(kDay, kDay), 3 + 4);
     ASSERT_EQ(db.dayTotals(kDay, kDay).size(), 1);
     EXPECT_EQ(db.dayTotals(kDay, kDay)[0].count, 4);

@@ -1,4 +1,5 @@
 // The database list's shared pieces: period ranges, totals, escapes, recalculation, deletion.
+#include "common/inifile.h"
 #include "database/connectionlistmodel.h"
 #include "database/dbfixture.h"
 #include "database/listexport.h"
@@ -8,6 +9,7 @@
 #include "tariff/planfile.h"
 
 #include <QBuffer>
+#include <limits>
 
 namespace {
 TDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
@@ -99,6 +101,53 @@ TEST(ListExport, CsvQuotesOnlyWhatNeedsIt)
         << lines[1].constData();
     EXPECT_TRUE(lines[1].contains(",61.001,")) << lines[1].constData();
     EXPECT_TRUE(lines[1].endsWith("\r"));
+}
+
+// Every value as the settings files write it: reals by IniFile::formatReal (also where the
+// shortest form and 15 digits part ways, and for what is not a number), integers in full, texts
+// outside ASCII as UTF-8, and moments at the ends of the day.
+TEST(ListExport, CsvValuesAreWrittenAsEverywhereElse)
+{
+    const double reals[] = {0.1 + 0.2,
+                            1e20,
+                            1e-5,
+                            -0.0,
+                            123456789012345.6,
+                            608000875791024.5,
+                            -2.5e-300,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+    QList<TConnectionRecord> records;
+    for (double v : reals) {
+        TConnectionRecord r = MakeRecord(at(1999, 12, 31, 23, 59, 59, 999), v);
+        r.id = records.size() + 1;
+        r.costMC = -v;
+        r.bytesPrimiti = -5'000'000'000LL;
+        r.user = QString::fromUtf8("Ștefan");
+        r.ipClient = QString::fromUtf8("Brașov, acasă");
+        records.append(r);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteListExport(buffer, ExportFormat::Csv, {}, [&](const RecordVisitor &visit) {
+        for (const TConnectionRecord &r : records)
+            visit(r);
+    }));
+    const QList<QByteArray> lines = buffer.data().split('\n');
+    ASSERT_EQ(lines.size(), records.size() + 2);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const TConnectionRecord &r = records[i];
+        const QByteArray expected =
+            QByteArray::number(r.id) + ',' + r.user.toUtf8() + ",Dial,0,1999-12-31 23:59:59,";
+        EXPECT_TRUE(lines[i + 1].startsWith(expected)) << lines[i + 1].constData();
+        const QByteArray costs = ',' + IniFile::formatReal(r.costMC).toLatin1() + ',' +
+                                 IniFile::formatReal(r.costMA).toLatin1() + ',';
+        EXPECT_TRUE(lines[i + 1].contains(costs))
+            << lines[i + 1].constData() << " / " << costs.constData();
+        EXPECT_TRUE(lines[i + 1].contains(",-5000000000,")) << lines[i + 1].constData();
+        EXPECT_TRUE(lines[i + 1].contains(QString::fromUtf8(",\"Brașov, acasă\",").toUtf8()))
+            << lines[i + 1].constData();
+    }
 }
 
 class RecalcTest : public DbFixture {
