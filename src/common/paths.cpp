@@ -77,6 +77,17 @@ QString userDataFolder()
     return QDir::cleanPath(base + QStringLiteral("/wirepenny"));
 }
 
+QString stateFolder()
+{
+    const QString root = homeRoot();
+    if (!root.isEmpty())
+        return QDir::cleanPath(root + QStringLiteral("/state"));
+    QString base = envPath("XDG_STATE_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base + QStringLiteral("/wirepenny"));
+}
+
 QString settingsFolder()
 {
     const QString root = homeRoot();

@@ -24,6 +24,9 @@ QString soundsFolder();
 QString helpFolder();
 QString changeLog();
 QString tempFolder();
+// The user's state that outlives a run but is no document: crash reports. "state" under
+// WIREPENNY_HOME, else $XDG_STATE_HOME/wirepenny (~/.local/state/wirepenny). Not created here.
+QString stateFolder();
 QString programFolder(); // folder of the running executable
 
 // The programs of the suite live in one folder: the install's bin folder, or build/bin in a

@@ -2,6 +2,7 @@
 
 #include "common/identity.h"
 #include "common/mailto.h"
+#include "common/paths.h"
 #include "common/privatefolders.h"
 
 #include <QDateTime>
@@ -268,28 +269,13 @@ int findBuildId(dl_phdr_info *info, size_t, void *data)
     return 1;
 }
 
-QString envFolder(const char *name)
-{
-    const QByteArray value = qgetenv(name);
-    // Relative values are invalid by the base-directory rules and ignored.
-    if (value.isEmpty() || value.front() != '/')
-        return {};
-    return QString::fromLocal8Bit(value);
-}
-
 } // namespace
 
 namespace CrashHandler {
 
 QString crashFolder()
 {
-    const QString home = QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"));
-    if (!home.isEmpty())
-        return QDir::cleanPath(home + QStringLiteral("/state/crash"));
-    QString state = envFolder("XDG_STATE_HOME");
-    if (state.isEmpty())
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(state + QStringLiteral("/wirepenny/crash"));
+    return Paths::stateFolder() + QStringLiteral("/crash");
 }
 
 QString header()

@@ -16,8 +16,7 @@ namespace CrashHandler {
 void install(int argc, char **argv);
 bool installed();
 
-// Where reports are written: $WIREPENNY_HOME/state/crash when WIREPENNY_HOME is set, else
-// $XDG_STATE_HOME/wirepenny/crash (~/.local/state when that is unset).
+// Where reports are written: "crash" in the state folder (Paths::stateFolder).
 QString crashFolder();
 
 // The header every report starts with: identity, system, start time and arguments.

@@ -130,10 +130,14 @@ bool ReportingApplication::notify(QObject *receiver, QEvent *event)
 
 bool ReportingApplication::offerException(const QString &error)
 {
+    if (g_offering) {
+        // Kept for a later start; a handler failing on every tick fills no disk.
+        if (CrashReports::unsent().size() < CrashReports::kKeptReports)
+            CrashReports::writeReport(error);
+        return false;
+    }
     QString text;
     const QString path = CrashReports::writeReport(error, &text);
-    if (g_offering)
-        return false;
     g_offering = true;
     text = NameFrames(text);
     if (path.isEmpty())

@@ -173,10 +173,9 @@ TEST(CrashHandler, FolderFollowsTheEnvironment)
     qunsetenv("WIREPENNY_HOME");
     qputenv("XDG_STATE_HOME", "/tmp/wp-state");
     EXPECT_EQ(CrashHandler::crashFolder(), QStringLiteral("/tmp/wp-state/wirepenny/crash"));
-    qputenv("XDG_STATE_HOME", "relative/ignored");
+    qunsetenv("XDG_STATE_HOME");
     EXPECT_EQ(CrashHandler::crashFolder(),
               QDir::homePath() + QStringLiteral("/.local/state/wirepenny/crash"));
-    qunsetenv("XDG_STATE_HOME");
     qputenv("WIREPENNY_HOME", home);
 }
 

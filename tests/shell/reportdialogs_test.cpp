@@ -168,6 +168,31 @@ private slots:
         QTRY_COMPARE(questions.size(), 2);
     }
 
+    void failuresWhileAnOfferIsUpFillNoMoreThanTheFolderKeeps()
+    {
+        int offers = 0;
+        Thrower thrower;
+        SetReportQuestionPresenter([&](const QString &, const QString &) {
+            ++offers;
+            for (int i = 0; i < 3 * CrashReports::kKeptReports; ++i)
+                QTimer::singleShot(0, &thrower, &Thrower::fail);
+            QTest::qWait(100);
+            return true; // then sent
+        });
+        SetMailRunner([](const ReportMail &) {
+            MailResult sent;
+            sent.ok = true;
+            return sent;
+        });
+        DialogSeam::setNextText(QStringLiteral("ana@example.org"));
+        QTimer::singleShot(0, &thrower, &Thrower::fail);
+        QTRY_COMPARE(offers, 1);
+        QTest::qWait(100);
+        QCOMPARE(offers, 1);
+        QVERIFY(CrashReports::unsent().size() < CrashReports::kKeptReports);
+        QVERIFY(CrashReports::unsent().size() > 0);
+    }
+
     void aFailureDuringAnOfferWaitsForTheNextStart()
     {
         int offers = 0;
