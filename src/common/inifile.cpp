@@ -99,6 +99,19 @@ IniFile::IniFile(const QString &path) : m_path(path), d(std::make_unique<Data>()
 
 IniFile::~IniFile() = default;
 
+std::unique_ptr<IniFile> IniFile::fromBytes(const QByteArray &bytes)
+{
+    auto file = std::make_unique<IniFile>(QString());
+    QByteArray text = bytes;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    if (!isValidUtf8(text))
+        text = fromWindows1250(text).toUtf8();
+    if (file->d->ini.LoadData(text.constData(), size_t(text.size())) < 0)
+        file->m_readable = false;
+    return file;
+}
+
 bool IniFile::hasSection(const QString &section) const
 {
     return d->ini.GetSection(utf8(section).c_str()) != nullptr;

@@ -18,6 +18,8 @@ class IniFile {
 public:
     explicit IniFile(const QString &path);
     ~IniFile();
+    // The same reading of text held in memory (a downloaded file); it has no path to save to.
+    static std::unique_ptr<IniFile> fromBytes(const QByteArray &bytes);
     IniFile(const IniFile &) = delete;
     IniFile &operator=(const IniFile &) = delete;
 

@@ -44,6 +44,7 @@
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
 #include "shell/termsignal.h"
+#include "shell/updatecheck.h"
 #include "tariff/editorlauncher.h"
 #include "tariff/managertarifeform.h"
 #include "tariff/planfile.h"
@@ -364,6 +365,12 @@ void WirepennyApp::wireCommands()
             false);
     });
     c.setEnabledRule("acScrieFeature", [] { return true; });
+    // The check asked for by the user reports a failed fetch; the one on connect does not.
+    c.setHandler("acUpdate", [this] {
+        if (m_update)
+            m_update->check(true);
+    });
+    c.setEnabledRule("acUpdate", [] { return true; });
     c.setHandler("acDespre",
                  [this] { TAboutForm::open(m_commands->action("acUpdate"), m_main.get()); });
     // The set-up wizard: the first run opens it, "Set-up wizard..." and the options' defaults
@@ -529,6 +536,9 @@ void WirepennyApp::installConnectionHooks()
     if (!m_rates)
         m_rates = std::make_unique<ExchangeRateUpdater>();
     m_rates->install();
+    if (!m_update)
+        m_update = std::make_unique<UpdateCheck>();
+    m_update->install();
     h.onlineStatusWindow = [this](bool show) { setOnlineStatusVisible(show); };
     h.trafficDisplay = [this](TConnection &c) {
         TrafficView t;

@@ -25,6 +25,7 @@ class ShellTray;
 class TOSForm;
 class TWirepennyMF;
 class TermSignal;
+class UpdateCheck;
 class ToolWindows;
 class TOptionsForm;
 class TTarif;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<DatabasePeriodSums> m_periodSums;
     std::unique_ptr<DialupLayer> m_dialup;
     std::unique_ptr<ExchangeRateUpdater> m_rates;
+    std::unique_ptr<UpdateCheck> m_update;
     bool m_injectedConnections = false;
     std::unique_ptr<TWirepennyMF> m_main;
     std::unique_ptr<TOSForm> m_os;

@@ -222,3 +222,7 @@ void InstanceChannel::dispatch(const QByteArray &line)
     else if (m->message == WM_CLOSE_REQUEST)
         emit closeRequested();
 }
+
+// Its own moc object, so a small program using only this class does not pull in the
+// moc code, and with it the rest, of the whole core library.
+#include "moc_instancechannel.cpp"

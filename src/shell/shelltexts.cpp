@@ -96,6 +96,11 @@ const LangTable &table()
         {"ID_INVOICING", "invoicing", "facturare"},
         {"ID_DAYS_UNTIL_INVOICING", "%d days remained until invoicing", "%d zile pana la facturare"},
         {"ID_LOADING_CONNECTIONS", "Loading connections...", "Se incarca conexiunile..."},
+        // update check
+        {"ID_NEW_VERSION_AVAILABLE", "A new version of Wirepenny is available.\\n\\nDo you want to download it?",
+         "Este disponibila o versiune noua de Wirepenny.\\n\\nDoriti sa o descarcati?"},
+        {"ID_YOU_HAVE_THE_LATEST_VERSION_INSTALLED", "You have the latest version.", "Aveti ultima versiune."},
+        {"ID_UPDATE_CHECK_FAILED", "The check for a new version failed: %1", "Verificarea versiunii noi a esuat: %1"},
     });
     return t;
 }

@@ -46,3 +46,7 @@ void TermSignal::drain()
     while (::read(g_fds[1], &byte, 1) == 1)
         emit received(byte);
 }
+
+// Its own moc object, so a small program using only this class does not pull in the
+// moc code, and with it the rest, of the whole core library.
+#include "moc_termsignal.cpp"

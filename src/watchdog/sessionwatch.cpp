@@ -1,48 +1,44 @@
 #include "watchdog/sessionwatch.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QDBusVariant>
-
-namespace {
-const QString kService = QStringLiteral("org.freedesktop.login1");
-} // namespace
+#include <QDir>
+#include <QFile>
+#include <algorithm>
 
 SessionWatch::SessionWatch() : SessionWatch(QString::fromLocal8Bit(qgetenv("XDG_SESSION_ID")))
 {
 }
 
-SessionWatch::SessionWatch(const QString &sessionId) : m_id(sessionId)
+SessionWatch::SessionWatch(const QString &sessionId, const QString &recordFolder)
+    : m_folder(recordFolder)
 {
+    // The id comes from the environment and names a file: logind's ids are short words of
+    // letters and digits ("2", "c1"); anything else is not watched.
+    // (Checked by hand: a regular expression would load its library into the watchdog.)
+    const bool plain = !sessionId.isEmpty() && sessionId.size() <= 64 &&
+                       std::all_of(sessionId.begin(), sessionId.end(), [](QChar c) {
+                           return c.isDigit() || (c.toLatin1() >= 'a' && c.toLatin1() <= 'z') ||
+                                  (c.toLatin1() >= 'A' && c.toLatin1() <= 'Z') ||
+                                  c == QLatin1Char('_') || c == QLatin1Char('-');
+                       });
+    if (plain)
+        m_id = sessionId;
 }
 
 SessionWatch::State SessionWatch::check() const
 {
     if (m_id.isEmpty())
         return State::Unknown;
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
-        return State::Unknown;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        kService, QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
-    call << m_id;
-    const QDBusReply<QDBusObjectPath> path = bus.call(call, QDBus::Block, 2000);
-    if (!path.isValid()) {
-        return path.error().name() == QLatin1String("org.freedesktop.login1.NoSuchSession")
-                   ? State::Gone
-                   : State::Unknown;
+    QFile record(m_folder + QLatin1Char('/') + m_id);
+    if (!record.open(QIODevice::ReadOnly)) {
+        // No record while logind's folder is there: the session is over. No folder: no logind.
+        return QDir(m_folder).exists() ? State::Gone : State::Unknown;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, path.value().path(), QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("State");
-    const QDBusReply<QDBusVariant> state = bus.call(get, QDBus::Block, 2000);
-    if (!state.isValid()) {
-        return state.error().type() == QDBusError::UnknownObject ? State::Gone : State::Unknown;
+    // A record is a few hundred bytes; a bound keeps a strange file from costing anything.
+    const QByteArray text = record.read(64 * 1024);
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("STATE="))
+            return line.mid(6).trimmed() == "closing" ? State::Closing : State::Live;
     }
-    return state.value().variant().toString() == QLatin1String("closing") ? State::Closing
-                                                                          : State::Live;
+    // logind writes the record anew (temporary file, rename); one without a state yet is live.
+    return State::Live;
 }

@@ -5,16 +5,22 @@
 // The login session the watchdog belongs to (XDG_SESSION_ID), as logind reports it. The
 // watchdog stands down when its session is closing or gone, so it never restarts the main
 // program into a logout.
+//
+// logind keeps a record of every session in /run/systemd/sessions/ID (KEY=VALUE lines, what
+// sd-login's sd_session_get_state() reads). One small read per check keeps the watchdog free of
+// a bus connection and its libraries for its whole life.
 class SessionWatch {
 public:
     enum class State { Unknown, Live, Closing, Gone };
 
-    // Reads XDG_SESSION_ID; without it (or without the system bus) every check says Unknown.
+    // Reads XDG_SESSION_ID; without it every check says Unknown.
     SessionWatch();
-    explicit SessionWatch(const QString &sessionId);
+    // `recordFolder`: where logind keeps its session records (tests pass their own).
+    explicit SessionWatch(const QString &sessionId,
+                          const QString &recordFolder = QStringLiteral("/run/systemd/sessions"));
 
-    // Asks logind now: Live, Closing ("closing"), Gone (no such session), or Unknown when
-    // logind cannot be asked.
+    // Live, Closing (STATE=closing), Gone (logind runs and has no record of the session), or
+    // Unknown: no session id, an id that is no logind id, or no logind on this machine.
     State check() const;
     bool ended() const
     {
@@ -24,4 +30,5 @@ public:
 
 private:
     QString m_id;
+    QString m_folder;
 };

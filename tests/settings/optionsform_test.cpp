@@ -1,4 +1,5 @@
 #include "common/dialogs.h"
+#include "common/langtext.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "settings/catalogue.h"
@@ -6,6 +7,7 @@
 #include "settings/optionsform.h"
 #include "settings/password.h"
 #include "settings/settings.h"
+#include "windows/textfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,6 +95,47 @@ private slots:
         QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(-5, -3));
         QCOMPARE(form->pos() - start, QPoint(-7, -5));
         form->reject();
+    }
+
+    void everyPageFitsASmallScreenInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("romanian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Romanian") << true;
+    }
+    void everyPageFitsASmallScreenInBothLanguages()
+    {
+        QFETCH(bool, romanian);
+        freshForm(); // takes the stored language; the window follows a switch
+        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        form->showOptions();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(form->width() <= qMin(1024, screen.width()));
+        QVERIFY(form->height() <= qMin(600, screen.height()));
+        // Every page title is in the list whole; the buttons stay in view on every page.
+        const QListWidget *list = form->pageList();
+        for (int i = 0; i < list->count(); ++i) {
+            const QString title = list->item(i)->text();
+            QVERIFY2(!title.isEmpty(), qPrintable(QString::number(i)));
+            QVERIFY2(list->fontMetrics().horizontalAdvance(title) < list->viewport()->width() - 4,
+                     qPrintable(title));
+        }
+        for (int i = 0; i < form->pages()->count(); ++i) {
+            form->pages()->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (const char *b : {"btnOK", "btnCancel", "btnLoadDefaults"}) {
+                QPushButton *button = w<QPushButton>(b);
+                QVERIFY2(button->isVisible() && !button->text().isEmpty(), b);
+                QVERIFY(form->rect().contains(
+                    QRect(button->mapTo(form.get(), QPoint(0, 0)), button->size())));
+            }
+            SaveShot(form.get(), romanian, QString::number(i + 1));
+            const QStringList clipped = ClippedTexts(form->pages()->currentWidget());
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        }
+        form->reject();
+        LanguageSwitch::set(Language::English);
     }
 
     void everyCatalogueControlIsABindableWidgetOnItsPage()

@@ -1,5 +1,6 @@
 #include "common/clock.h"
 #include "common/format.h"
+#include "common/identity.h"
 #include "common/langtext.h"
 #include "common/launch.h"
 #include "common/messagebox.h"
@@ -18,6 +19,7 @@
 #include "shell/shellcommands.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
+#include "support/loopbackhttp.h"
 #include "tariff/tarif.h"
 #include "windows/aboutform.h"
 #include "windows/osform.h"
@@ -536,7 +538,7 @@ private slots:
         QTest::newRow("WhatsNew") << "acCeEsteNou"
                                   << "What's New?" << none << true;
         QTest::newRow("Update") << "acUpdate"
-                                << "Check for a new version..." << none << false;
+                                << "Check for a new version..." << none << true;
         QTest::newRow("Bug") << "acScrieBug"
                              << "A bug" << none << true;
         QTest::newRow("Suggestion") << "acScrieFeature"
@@ -556,6 +558,25 @@ private slots:
         QCOMPARE(a->text(), caption);
         QCOMPARE(a->shortcut(), shortcut);
         QCOMPARE(a->isEnabled(), enabled);
+    }
+
+    void updateCommandShowsItsAnswerInTheStatusBar()
+    {
+        startApp();
+        LoopbackHttp server([](const QByteArray &, QTcpSocket *s) {
+            const QDate d = Identity::releaseDate();
+            LoopbackHttp::answer(s, "200 OK", {},
+                                 "[Wirepenny]\nRelease date=" +
+                                     d.toString(QStringLiteral("yyyy.MM.dd")).toLatin1() + "\n");
+        });
+        Settings().setString(QStringLiteral("URLVersiuneNoua"), server.url(QStringLiteral("/u")));
+        Settings().setDateTime(QStringLiteral("UltimaVerificareVersiuneNoua"), 0);
+        act("acUpdate")->trigger();
+        QTRY_COMPARE(main()->label("lbStatusBar")->text(),
+                     QStringLiteral("You have the latest version."));
+        const TDateTime checked =
+            Settings().getDateTime(QStringLiteral("UltimaVerificareVersiuneNoua"));
+        QVERIFY(checked > Clock::now() - 1.0 / 24 && checked <= Clock::now());
     }
 
     void menusHoldTheirEntries()

@@ -1,5 +1,6 @@
 #include "shell/instancechannel.h"
 #include "support/foreignserver.h"
+#include "watchdog/sessionwatch.h"
 #include "watchdog/shieldpolicy.h"
 #include "watchdog/stopper.h"
 
@@ -86,6 +87,48 @@ TEST(ShieldPolicy, AStartWhoseProcessEndedBetweenTicksIsJudgedAtOnce)
     EXPECT_EQ(p.waitMs(), 4000);
     EXPECT_FALSE(p.tick(10000, false, true));
     EXPECT_TRUE(p.tick(12000, false, true));
+}
+
+// ---- The login session ----
+
+TEST(SessionWatch, FollowsLogindsRecordOfTheSession)
+{
+    QTemporaryDir runDir;
+    ASSERT_TRUE(runDir.isValid());
+    const QString folder = runDir.filePath(QStringLiteral("sessions"));
+    const auto record = [&](const QByteArray &text) {
+        QFile f(folder + QStringLiteral("/7"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    using S = SessionWatch::State;
+    const SessionWatch watch(QStringLiteral("7"), folder);
+
+    // No logind on the machine: nothing is known, the watchdog goes on.
+    EXPECT_EQ(watch.check(), S::Unknown);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // logind runs and has no record of ours: the session is over.
+    EXPECT_EQ(watch.check(), S::Gone);
+    EXPECT_TRUE(watch.ended());
+
+    record("# This is private data. Do not parse.\nUID=1000\nUSER=ana\nACTIVE=1\nSTATE=active\n");
+    EXPECT_EQ(watch.check(), S::Live);
+    EXPECT_FALSE(watch.ended());
+    record("UID=1000\nSTATE=online\n");
+    EXPECT_EQ(watch.check(), S::Live);
+    record("UID=1000\n"); // being written anew
+    EXPECT_EQ(watch.check(), S::Live);
+    record("UID=1000\nSTATE=closing\nREMOTE=0\n");
+    EXPECT_EQ(watch.check(), S::Closing);
+    EXPECT_TRUE(watch.ended());
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/7")));
+    EXPECT_EQ(watch.check(), S::Gone);
+
+    // Ids from the environment that name no session record are not watched, whatever exists.
+    ASSERT_TRUE(QDir().mkpath(runDir.filePath(QStringLiteral("x"))));
+    for (const QString &id : {QString(), QStringLiteral("../x"), QStringLiteral("."),
+                              QStringLiteral("a/b"), QString(65, QLatin1Char('1'))})
+        EXPECT_EQ(SessionWatch(id, folder).check(), S::Unknown) << id.toStdString();
 }
 
 // ---- The programs ----

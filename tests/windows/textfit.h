@@ -3,9 +3,11 @@
 #include "windows/textfader.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPalette>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringList>
@@ -47,13 +49,41 @@ inline QStringList ClippedTexts(QWidget *window)
     return clipped;
 }
 
-// With WIREPENNY_SHOTS set to a folder, a picture of the window for a look by eye.
-inline void SaveShot(QWidget *window, bool romanian)
+// With WIREPENNY_SHOTS set to a folder, a picture of the window for a look by eye, named
+// after the window (and `part`, for one page of several). With WIREPENNY_SHOTS_DARK set too, a
+// second picture under a dark palette, as a dark desktop theme gives it.
+inline void SaveShot(QWidget *window, bool romanian, const QString &part = QString())
 {
     const QString folder = qEnvironmentVariable("WIREPENNY_SHOTS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    window->grab().save(folder + QLatin1Char('/') + window->objectName() +
-                        (romanian ? QStringLiteral("-ro.png") : QStringLiteral("-en.png")));
+    const QString name = folder + QLatin1Char('/') + window->objectName() +
+                         (part.isEmpty() ? QString() : QLatin1Char('-') + part) +
+                         (romanian ? QStringLiteral("-ro") : QStringLiteral("-en"));
+    window->grab().save(name + QStringLiteral(".png"));
+    if (qEnvironmentVariableIsEmpty("WIREPENNY_SHOTS_DARK"))
+        return;
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::ToolTipText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    window->grab().save(name + QStringLiteral("-dark.png"));
+    QApplication::setPalette(light);
+    QApplication::processEvents();
 }
