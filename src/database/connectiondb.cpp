@@ -13,10 +13,15 @@ ConnectionDatabase *g_shared = nullptr;
 
 std::string rangeSql(const std::string &what)
 {
-    // The third parameter is a record left out (0 leaves none out: IDs start at 1).
     return "SELECT " + what +
-           " FROM \"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND \"Moment conectare\" < ? "
-           "AND \"ID\" <> ?";
+           " FROM \"WirepennyDB\" WHERE \"Moment conectare\" >= ? AND \"Moment conectare\" < ?";
+}
+
+// The same with the record whose "ID" is the third parameter left out. Only added when there is
+// one: the test costs a quarter of a long sum.
+std::string leavingOut(const std::string &sql, int excludeId)
+{
+    return excludeId > 0 ? sql + " AND \"ID\" <> ?" : sql;
 }
 } // namespace
 
@@ -341,10 +346,11 @@ T boundedSum(ConnectionDatabase::Impl &d, const std::string &sql, TDateTime from
     if (!d.db)
         return T(0);
     try {
-        Prepared st = d.use(sql);
+        Prepared st = d.use(leavingOut(sql, excludeId));
         st->bind(1, from);
         st->bind(2, to);
-        st->bind(3, int32_t(std::max(excludeId, 0)));
+        if (excludeId > 0)
+            st->bind(3, int32_t(excludeId));
         if (!st->executeStep())
             return T(0);
         if constexpr (std::is_same_v<T, qint64>)
@@ -624,10 +630,11 @@ QList<DayRow> ConnectionDatabase::dayTotals(TDateTime fromDay, TDateTime toDay, 
                  "total(\"Trafic total\")");
     try {
         for (TDateTime day = dt::dateOf(fromDay); day <= dt::dateOf(toDay); day += 1) {
-            Prepared st = d->use(sql);
+            Prepared st = d->use(leavingOut(sql, excludeId));
             st->bind(1, DayStartBound(day));
             st->bind(2, DayEndBound(day));
-            st->bind(3, int32_t(std::max(excludeId, 0)));
+            if (excludeId > 0)
+                st->bind(3, int32_t(excludeId));
             if (!st->executeStep() || st->getColumn(0).getInt() == 0)
                 continue;
             DayRow row;

@@ -279,7 +279,8 @@ void TDBConectariForm::build()
     m_chart->setChart(new QChart);
     m_chart->chart()->legend()->hide();
     m_chart->setRenderHint(QPainter::Antialiasing);
-    m_chart->setMinimumHeight(170);
+    // Room for the title, the day captions and five value steps on a 600-pixel screen.
+    m_chart->setMinimumHeight(240);
     m_chart->hide();
     layout->addWidget(m_chart, 2);
 

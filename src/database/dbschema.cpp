@@ -360,9 +360,11 @@ TConnectionRecord readRecord(RowReader &row, int first)
     return readFields(row, first);
 }
 
+// One call to the engine per value: the value's own accessors do not take the connection's
+// lock, which a connection of one thread (opened without one) does not need anyway.
 bool RowReader::isNumber(int column) const
 {
-    const int type = sqlite3_column_type(m_st, column);
+    const int type = sqlite3_value_type(sqlite3_column_value(m_st, column));
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
@@ -373,12 +375,17 @@ bool RowReader::isBlob(int column) const
 
 double RowReader::real(int column) const
 {
-    return isNumber(column) ? sqlite3_column_double(m_st, column) : 0.0;
+    sqlite3_value *v = sqlite3_column_value(m_st, column);
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(v) : 0.0;
 }
 
 qint64 RowReader::integer(int column) const
 {
-    return isNumber(column) ? qint64(sqlite3_column_int64(m_st, column)) : qint64(0);
+    sqlite3_value *v = sqlite3_column_value(m_st, column);
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? qint64(sqlite3_value_int64(v))
+                                                          : qint64(0);
 }
 
 QString RowReader::text(int column)

@@ -42,7 +42,7 @@ public:
         if (!m_buffer.isEmpty()) {
             if (m_ok && m_out.write(m_buffer) != m_buffer.size())
                 m_ok = false;
-            m_buffer.clear();
+            m_buffer.resize(0); // keeps the block's memory
         }
         return m_ok;
     }
@@ -163,8 +163,11 @@ void appendCsvText(QByteArray &out, const QString &text)
         }
     }
     if (plain) {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char *to = out.data() + at;
         for (const QChar c : text)
-            out += char(c.unicode());
+            *to++ = char(c.unicode());
         return;
     }
     QByteArray bytes = text.toUtf8();

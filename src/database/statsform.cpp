@@ -355,6 +355,8 @@ void TStatsForm::fillChart()
     x->append(days);
     auto *y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
+    // The chart is short: three value steps keep their labels readable.
+    y->setTickCount(3);
     y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%.2f"));
     chart->addAxis(x, Qt::AlignBottom);

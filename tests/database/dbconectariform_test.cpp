@@ -9,9 +9,11 @@
 #include "database/connectiondb.h"
 #include "database/connectionlistmodel.h"
 #include "database/dbconectariform.h"
+#include "database/dboptionsform.h"
 #include "database/listcolumns.h"
 #include "settings/askpassword.h"
 #include "settings/settings.h"
+#include "windows/textfit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -366,6 +368,44 @@ private slots:
         QCOMPARE(bars()->at(2), 240.0);
         form.pressPeriod(ListPeriod::LastWeek);
         QCOMPARE(bars()->count(), 7);
+    }
+
+    // At 1024x600, in either language: the list, the diagram and the column window show every
+    // text whole (and a picture of each with WIREPENNY_SHOTS set).
+    void textsFitInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("romanian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Romanian") << true;
+    }
+    void textsFitInBothLanguages()
+    {
+        QFETCH(bool, romanian);
+        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        TDBConectariForm form;
+        form.prepare(false);
+        form.show();
+        form.resize(1024, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        SaveShot(&form, romanian);
+        QStringList clipped = ClippedTexts(&form);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+
+        form.showDiagram(true);
+        QCoreApplication::processEvents();
+        form.setObjectName(form.objectName() + QStringLiteral("-diagram"));
+        SaveShot(&form, romanian);
+        clipped = ClippedTexts(&form);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+
+        TDBOptionsForm columns;
+        columns.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&columns));
+        QVERIFY(columns.width() <= 1024 && columns.height() <= 600);
+        SaveShot(&columns, romanian);
+        clipped = ClippedTexts(&columns);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     }
 };
 

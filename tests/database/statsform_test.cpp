@@ -3,6 +3,7 @@
 #include "common/langtext.h"
 #include "database/connectiondb.h"
 #include "database/statsform.h"
+#include "windows/textfit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -94,6 +95,28 @@ private slots:
         LanguageSwitch::set(Language::Romanian);
         QCOMPARE(form.label("Label16")->text(), QStringLiteral("Un an inainte"));
         LanguageSwitch::set(Language::English);
+    }
+
+    // Every text whole in either language, within 1024x600 (a picture with WIREPENNY_SHOTS).
+    void textsFitInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("romanian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Romanian") << true;
+    }
+    void textsFitInBothLanguages()
+    {
+        QFETCH(bool, romanian);
+        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        TStatsForm form;
+        form.setDay(Clock::now());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.width() <= 1024 && form.height() <= 600);
+        const QStringList clipped = ClippedTexts(&form);
+        SaveShot(&form, romanian);
+        LanguageSwitch::set(Language::English);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "database/connectiondb.h"
 #include "database/facturareform.h"
 #include "database/stats.h"
+#include "windows/textfit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -67,7 +68,8 @@ private slots:
         TFacturareForm form;
         form.fill(Clock::now());
         QCOMPARE(text(form, "lbCat"), QStringLiteral("80.00 RON"));
-        QCOMPARE(text(form, "lbCuCat"), QStringLiteral("with 20.00 RON (20.00%) less than last month"));
+        QCOMPARE(text(form, "lbCuCat"),
+                 QStringLiteral("with 20.00 RON (20.00%) less than last month"));
         QVERIFY(text(form, "lbPerioadaFacturare").contains(QStringLiteral(" - ")));
         QCOMPARE(SummaryStatistics().PeriodCount, 2);
         // A language switch fills the texts again.
@@ -93,6 +95,30 @@ private slots:
         form.show();
         QCOMPARE(text(form, "lbCat"), QStringLiteral("50.00 RON"));
         QVERIFY(form.comparisonLabel()->isHidden());
+    }
+
+    // Every text whole in either language, within 1024x600 (a picture with WIREPENNY_SHOTS).
+    void textsFitInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("romanian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Romanian") << true;
+    }
+    void textsFitInBothLanguages()
+    {
+        QFETCH(bool, romanian);
+        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        add(dt::encodeDateTime(2024, 1, 10, 8), 60);
+        add(dt::encodeDateTime(2024, 2, 10, 8), 1234.5);
+        TFacturareForm form;
+        form.fill(Clock::now());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.width() <= 1024 && form.height() <= 600);
+        const QStringList clipped = ClippedTexts(&form);
+        SaveShot(&form, romanian);
+        LanguageSwitch::set(Language::English);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     }
 };
 
