@@ -1,9 +1,8 @@
 #include "connections/connection.h"
 
+#include "common/secondtick.h"
 #include "connections/connections.h"
 #include "tariff/tarif.h"
-
-#include <QTimer>
 
 QString ConnectionTariffOwner::Name() const
 {
@@ -51,11 +50,9 @@ TConnection::TConnection(const QString &entryName)
     : EntryName(entryName), ClientIP(QStringLiteral("0.0.0.0")),
       ServerIP(QStringLiteral("0.0.0.0")),
       Tariff(std::make_unique<TTarif>(entryName.isEmpty() ? nullptr : &m_owner)),
-      SecondTimer(std::make_unique<QTimer>())
+      SecondTimer(
+          std::make_unique<SecondTicker>(SecondTicker::Connection, [this] { MeterSecond(); }))
 {
-    SecondTimer->setInterval(1000);
-    QObject::connect(SecondTimer.get(), &QTimer::timeout, SecondTimer.get(),
-                     [this] { MeterSecond(); });
 }
 
 TConnection::~TConnection() = default;

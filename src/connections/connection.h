@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
+class SecondTicker;
 class TTarif;
 class TConnection;
 
@@ -136,7 +136,7 @@ private:
 
 public:
     std::unique_ptr<TTarif> Tariff;
-    std::unique_ptr<QTimer> SecondTimer;
+    std::unique_ptr<SecondTicker> SecondTimer;
 };
 
 // The "ID" of the record the writer inserted last; -1 before the first insert.

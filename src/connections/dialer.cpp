@@ -26,12 +26,11 @@ bool boolOption(const char *name)
 } // namespace
 
 TDialer::TDialer(TConnections &list, DialupService &service, QObject *parent)
-    : QObject(parent), m_list(list), m_service(service), m_connectCaption(ConnText("ID_CONNECT"))
+    : QObject(parent), m_list(list), m_service(service), m_connectCaption(ConnText("ID_CONNECT")),
+      m_ticker(SecondTicker::Dialer, [this] { WatchTick(); })
 {
     m_connectTimer.setInterval(1000);
-    m_ticker.setInterval(1000);
     connect(&m_connectTimer, &QTimer::timeout, this, &TDialer::ConnectTimerTick);
-    connect(&m_ticker, &QTimer::timeout, this, &TDialer::WatchTick);
     connect(&m_service, &DialupService::stateEvent, this, &TDialer::StateEvent);
     connect(&m_service, &DialupService::logLine, this,
             [this](const QString &text) { appendLog(text + QLatin1Char('\n')); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/secondtick.h"
 #include "dialup/dialupservice.h"
 
 #include <QObject>
@@ -91,7 +92,7 @@ private:
     bool m_connectTimerOn = false;
     QString m_log;
     QTimer m_connectTimer;
-    QTimer m_ticker;
+    SecondTicker m_ticker;
     qint64 m_watchTag = 0;
     std::function<void()> m_waitStep;
 };

@@ -1,5 +1,6 @@
 // Metering of an online period: online time, traffic counters, speeds and the per-second rules.
 #include "common/clock.h"
+#include "common/secondtick.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"

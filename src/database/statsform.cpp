@@ -203,11 +203,22 @@ TStatsForm::TStatsForm(QWidget *parent) : QDialog(parent)
         if (IsOnline())
             update();
     });
-    m_liveTimer->start();
 
     FadeIn::attach(this);
     FollowLanguage(this, [this] { retranslate(); });
     resize(620, 560);
+}
+
+void TStatsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_liveTimer->start();
+}
+
+void TStatsForm::hideEvent(QHideEvent *event)
+{
+    m_liveTimer->stop();
+    QDialog::hideEvent(event);
 }
 
 QLabel *TStatsForm::label(const char *name) const

@@ -29,6 +29,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The live figures follow every second only while the window shows.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void step(int days);

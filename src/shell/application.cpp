@@ -8,6 +8,7 @@
 #include "common/mailto.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
+#include "common/secondtick.h"
 #include "common/sound.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
@@ -495,10 +496,9 @@ bool WirepennyApp::runStartupRoutine()
     }
     m_started = true;
     // 9. Display tick, run once at once.
-    m_displayTimer = new QTimer(this);
-    m_displayTimer->setInterval(1000);
-    connect(m_displayTimer, &QTimer::timeout, this, &WirepennyApp::displayTick);
-    m_displayTimer->start();
+    m_displayTicker =
+        std::make_unique<SecondTicker>(SecondTicker::Display, [this] { displayTick(); });
+    m_displayTicker->start();
     displayTick();
     if (m_dialup)
         m_dialup->startWatchTicker();

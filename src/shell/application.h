@@ -20,6 +20,7 @@ class ExchangeRateUpdater;
 class InstanceChannel;
 class LimitWindowLayer;
 class QTimer;
+class SecondTicker;
 class ShellCommands;
 class ShellTray;
 class TOSForm;
@@ -133,7 +134,7 @@ private:
     LimitWindowLayer *m_limits = nullptr; // owned by the main window
     TOptionsForm *m_options = nullptr;    // owned by the main window
     ToolWindows *m_tools = nullptr;       // owned by the main window
-    QTimer *m_displayTimer = nullptr;
+    std::unique_ptr<SecondTicker> m_displayTicker;
     TermSignal *m_term = nullptr;
     EditorLauncher *m_editors = nullptr;
     bool m_showMainOnStart = false;

@@ -2,18 +2,18 @@
 
 #include "common/clock.h"
 #include "common/messagebox.h"
+#include "common/secondtick.h"
 #include "settings/settings.h"
 #include "tariff/tariffenv.h"
 #include "tariff/tariftexts.h"
 
-#include <QTimer>
 #include <cmath>
 
 TTarif::TTarif(TariffOwner *owner, Event onUpdate)
-    : m_owner(owner), m_timer(std::make_unique<QTimer>()), m_onUpdate(std::move(onUpdate))
+    : m_owner(owner),
+      m_timer(std::make_unique<SecondTicker>(SecondTicker::Plan, [this] { Tick(); })),
+      m_onUpdate(std::move(onUpdate))
 {
-    m_timer->setInterval(1000);
-    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { Tick(); });
     if (m_owner)
         Load(m_owner->AssignedPlan());
 }

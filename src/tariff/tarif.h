@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
+class SecondTicker;
 class TariffOwner;
 
 // A loaded tariff plan with the one-second meter that prices one connection while it is online.
@@ -196,7 +196,7 @@ private:
     void fire(const Event &event);
 
     TariffOwner *m_owner = nullptr;
-    std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<SecondTicker> m_timer; // the meter's second, on the shared beat
     TPlanData m_plan;
     BandSchedule m_schedule;
     QString m_planName;

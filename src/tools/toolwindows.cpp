@@ -1,6 +1,7 @@
 #include "tools/toolwindows.h"
 
 #include "common/clock.h"
+#include "common/secondtick.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
@@ -74,12 +75,11 @@ void ToolWindows::openReminders()
 
 void ToolWindows::startReminderCheck()
 {
-    if (m_reminderTimer)
+    if (m_reminderTicker)
         return;
-    m_reminderTimer = new QTimer(this);
-    m_reminderTimer->setInterval(2000);
-    connect(m_reminderTimer, &QTimer::timeout, m_reminders, &TReminderForm::checkReminders);
-    m_reminderTimer->start();
+    m_reminderTicker = std::make_unique<SecondTicker>(
+        SecondTicker::Checks, [this] { m_reminders->checkReminders(); }, 2);
+    m_reminderTicker->start();
 }
 
 void ToolWindows::openIpWindow()

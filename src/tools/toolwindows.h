@@ -9,6 +9,7 @@ class OnlinePrograms;
 class TPornireOnlineForm;
 class TReminderForm;
 class QTimer;
+class SecondTicker;
 class QWidget;
 class TTimeSyncForm;
 
@@ -54,6 +55,6 @@ private:
     std::unique_ptr<OnlinePrograms> m_programs;
     TPornireOnlineForm *m_programsWindow = nullptr; // child of the main window
     TReminderForm *m_reminders = nullptr;           // child of the main window
-    QTimer *m_reminderTimer = nullptr;
+    std::unique_ptr<SecondTicker> m_reminderTicker;
     TTimeSyncForm *m_timeSync = nullptr; // child of the main window
 };
