@@ -22,6 +22,12 @@ MessagePresenter &presenter()
     return p;
 }
 
+ChoicePresenter &choicePresenter()
+{
+    static ChoicePresenter p;
+    return p;
+}
+
 SaveQuestionPresenter &savePresenter()
 {
     static SaveQuestionPresenter p;
@@ -68,6 +74,18 @@ bool AskWarning(const QString &text, bool defaultYes)
     return present(MsgKind::QuestionWarning, text, defaultYes);
 }
 
+bool AskWarningChoice(const QString &text, const QString &accept, const QString &reject,
+                      bool defaultAccept)
+{
+    if (seam().active) {
+        seam().shown.append({MsgKind::QuestionWarning, text, {accept, reject}});
+        return seam().answers.isEmpty() ? defaultAccept : seam().answers.takeFirst();
+    }
+    if (choicePresenter())
+        return choicePresenter()(MsgKind::QuestionWarning, text, accept, reject, defaultAccept);
+    return present(MsgKind::QuestionWarning, text, defaultAccept);
+}
+
 SaveAnswer AskSaveChanges(const QString &text, SaveAnswer defaultAnswer)
 {
     if (seam().active) {
@@ -83,6 +101,11 @@ SaveAnswer AskSaveChanges(const QString &text, SaveAnswer defaultAnswer)
 void SetMessagePresenter(MessagePresenter p)
 {
     presenter() = std::move(p);
+}
+
+void SetChoicePresenter(ChoicePresenter p)
+{
+    choicePresenter() = std::move(p);
 }
 
 void SetSaveQuestionPresenter(SaveQuestionPresenter p)

@@ -67,6 +67,18 @@ std::unique_ptr<QMessageBox> CreateMessageBox(MsgKind kind, const QString &text,
     return box;
 }
 
+std::unique_ptr<QMessageBox> CreateChoiceBox(MsgKind kind, const QString &text,
+                                             const QString &accept, const QString &reject,
+                                             bool defaultAccept, const QString &title,
+                                             QWidget *parent)
+{
+    auto box = CreateMessageBox(isQuestion(kind) ? kind : MsgKind::Question, text, defaultAccept,
+                                title, parent);
+    box->button(QMessageBox::Yes)->setText(accept);
+    box->button(QMessageBox::No)->setText(reject);
+    return box;
+}
+
 std::unique_ptr<QMessageBox> CreateSaveQuestionBox(const QString &text, SaveAnswer defaultAnswer,
                                                    const QString &title, QWidget *parent)
 {
@@ -104,6 +116,13 @@ void InstallMessagePresenter(const QString &title)
             CreateSaveQuestionBox(text, defaultAnswer, title, QApplication::activeWindow());
         box->exec();
         return SaveAnswerOf(*box);
+    });
+    SetChoicePresenter([title](MsgKind kind, const QString &text, const QString &accept,
+                               const QString &reject, bool defaultAccept) {
+        const auto box = CreateChoiceBox(kind, text, accept, reject, defaultAccept, title,
+                                         QApplication::activeWindow());
+        box->exec();
+        return box->clickedButton() == box->button(QMessageBox::Yes);
     });
     SetMessagePresenter([title](MsgKind kind, const QString &text, bool defaultYes) {
         const auto box =

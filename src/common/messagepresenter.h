@@ -11,6 +11,14 @@ std::unique_ptr<QMessageBox> CreateMessageBox(MsgKind kind, const QString &text,
                                               const QString &title = QStringLiteral("Wirepenny"),
                                               QWidget *parent = nullptr);
 
+// The box behind AskWarningChoice: a question of `kind` whose buttons read `accept` and
+// `reject`, Escape answering `reject`.
+std::unique_ptr<QMessageBox> CreateChoiceBox(MsgKind kind, const QString &text,
+                                             const QString &accept, const QString &reject,
+                                             bool defaultAccept,
+                                             const QString &title = QStringLiteral("Wirepenny"),
+                                             QWidget *parent = nullptr);
+
 // The box behind AskSaveChanges: Save, Don't save and Cancel, Escape answering Cancel.
 std::unique_ptr<QMessageBox>
 CreateSaveQuestionBox(const QString &text, SaveAnswer defaultAnswer,

@@ -1091,7 +1091,8 @@ bool TWirepennyTEMF::writeTo(const QString &chosen)
         QStringList lines = problems.mid(0, kShown);
         if (problems.size() > kShown)
             lines << T("ID_AND_MORE").arg(problems.size() - kShown);
-        if (!AskWarning(T("ID_PLAN_PROBLEMS").arg(lines.join(QLatin1Char('\n'))), false))
+        if (!AskWarningChoice(T("ID_PLAN_PROBLEMS").arg(lines.join(QLatin1Char('\n'))),
+                              T("ID_SAVE_ANYWAY"), T("ID_CANCEL")))
             return false;
     }
     const QString target = PlanSaveTarget(chosen);

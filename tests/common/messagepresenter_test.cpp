@@ -13,6 +13,7 @@ private slots:
     void boxes();
     void answersComeFromTheClickedButton();
     void buttonsSpeakTheActiveLanguage();
+    void choiceButtonsSayWhatTheyDo();
 };
 
 void MessagePresenterTest::boxes_data()
@@ -98,6 +99,37 @@ void MessagePresenterTest::buttonsSpeakTheActiveLanguage()
     LanguageSwitch::set(Language::English);
     QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Da"));
     QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("&Nu"));
+}
+
+void MessagePresenterTest::choiceButtonsSayWhatTheyDo()
+{
+    InstallMessagePresenter();
+    QStringList buttons;
+    const auto answerWith = [&buttons](bool accept) {
+        QTimer::singleShot(0, [&buttons, accept] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->buttons().size(), 2);
+            buttons = {box->button(QMessageBox::Yes)->text(),
+                       box->button(QMessageBox::No)->text()};
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            if (accept)
+                box->button(QMessageBox::Yes)->click();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+    };
+    const QString save = QStringLiteral("Save &anyway");
+    const QString cancel = QStringLiteral("Cancel");
+    answerWith(true);
+    QVERIFY(AskWarningChoice(QStringLiteral("Problems"), save, cancel));
+    QCOMPARE(buttons, (QStringList{save, cancel}));
+    answerWith(false);
+    QVERIFY(!AskWarningChoice(QStringLiteral("Problems"), save, cancel));
+    SetChoicePresenter({});
+    SetMessagePresenter({});
+    SetSaveQuestionPresenter({});
 }
 
 QTEST_MAIN(MessagePresenterTest)

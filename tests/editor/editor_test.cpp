@@ -299,6 +299,8 @@ private slots:
         MessageSeam::queueAnswer(false);
         QVERIFY(!w.save());
         QVERIFY(shownTexts().join(QString()).contains(QStringLiteral("gap: Wednesday")));
+        QCOMPARE(MessageSeam::shown().last().buttons,
+                 (QStringList{QStringLiteral("Save &anyway"), QStringLiteral("Cancel")}));
         QCOMPARE(readAll(path), before);
         QVERIFY(w.isModified());
         MessageSeam::queueAnswer(true);
@@ -495,6 +497,55 @@ private slots:
             }
         }
         w.setWindowModified(false);
+    }
+
+    void noAltLetterReachesTwoThings()
+    {
+        // Every page and every state of the Days page (weekday, band, special day, its band),
+        // for time and traffic plans, in both languages: no Alt letter is shared by two visible
+        // controls, by a control and a menu, or by two entries of a menu.
+        TestPlan traffic = soundPlan();
+        traffic.type = 1;
+        const QString trafficPlan = WriteTestPlan(QStringLiteral("kb"), traffic);
+        const QString timePlan = WriteTestPlan(QStringLiteral("time"), soundPlan());
+        TWirepennyTEMF w;
+        w.resize(1024, 600);
+        w.show();
+        auto *pages = child<QTabWidget>(&w, "pcMain");
+        auto *dayTabs = child<QTabWidget>(&w, "pcZile");
+        auto *week = child<QTreeWidget>(&w, "tvNorm");
+        auto *special = child<QTreeWidget>(&w, "tvSpec");
+        QStringList repeated;
+        const auto look = [&](const QString &where) {
+            QApplication::processEvents();
+            for (const QString &line : RepeatedMnemonics(&w))
+                repeated << where + QStringLiteral(": ") + line;
+        };
+        for (const QString &plan : {timePlan, trafficPlan}) {
+            QVERIFY(w.openFile(plan));
+            for (Language language : {Language::English, Language::Romanian}) {
+                LanguageSwitch::set(language);
+                const QString lang = language == Language::English ? QStringLiteral("en")
+                                                                    : QStringLiteral("ro");
+                const QString where = lang + QLatin1Char(' ') + QFileInfo(plan).baseName();
+                pages->setCurrentIndex(0);
+                look(where + QStringLiteral(" info"));
+                pages->setCurrentIndex(2);
+                look(where + QStringLiteral(" subscription"));
+                pages->setCurrentIndex(1);
+                dayTabs->setCurrentIndex(0);
+                week->setCurrentItem(week->topLevelItem(0));
+                look(where + QStringLiteral(" weekday"));
+                week->setCurrentItem(week->topLevelItem(0)->child(0));
+                look(where + QStringLiteral(" band"));
+                dayTabs->setCurrentIndex(1);
+                special->setCurrentItem(special->topLevelItem(0));
+                look(where + QStringLiteral(" special day"));
+                special->setCurrentItem(special->topLevelItem(0)->child(0));
+                look(where + QStringLiteral(" special band"));
+            }
+        }
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QLatin1Char('\n'))));
     }
 
     void programEndsQuietlyOnTermination()

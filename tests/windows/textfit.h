@@ -6,12 +6,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStyle>
+#include <QTabBar>
 #include <QWidget>
 
 // Controls of `window` (laid out, at its current size) whose text is wider than the control:
@@ -47,6 +52,84 @@ inline QStringList ClippedTexts(QWidget *window)
         for (const QString &line : fader->lines())
             check(fader, line, fader->width());
     return clipped;
+}
+
+// The Alt letter a text gives its control ("&File" gives "f"), empty for none; "&&" is a plain "&".
+inline QString MnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
+
+// Alt letters of `window` as it shows now that reach more than one thing: shared by two visible
+// controls (labels with a buddy, buttons, group boxes, tabs), by a control and a menu of the menu
+// bar, or by two entries of one menu. One "letter: who, who" line each.
+inline QStringList RepeatedMnemonics(QWidget *window)
+{
+    QMap<QString, QStringList> owners; // letter -> the controls and menu titles using it
+    const auto add = [&](const QString &who, const QString &text) {
+        const QString letter = MnemonicOf(text);
+        if (!letter.isEmpty())
+            owners[letter] << who + QStringLiteral(" \"") + text + QLatin1Char('"');
+    };
+    const auto shown = [window](QWidget *w) { return w->isVisibleTo(window); };
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->buddy() && shown(label))
+            add(label->objectName().isEmpty()
+                    ? QStringLiteral("label of ") + label->buddy()->objectName()
+                    : label->objectName(),
+                label->text());
+    }
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (shown(button))
+            add(button->objectName(), button->text());
+    }
+    for (QGroupBox *box : window->findChildren<QGroupBox *>()) {
+        if (shown(box))
+            add(box->objectName(), box->title());
+    }
+    for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        if (!shown(tabs))
+            continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->isTabVisible(i))
+                add(tabs->objectName() + QStringLiteral(" tab"), tabs->tabText(i));
+        }
+    }
+    QStringList out;
+    for (QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        if (!shown(bar))
+            continue;
+        for (QAction *a : bar->actions()) {
+            if (a->isVisible())
+                add(QStringLiteral("menu"), a->text());
+        }
+    }
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+        if (it->size() > 1)
+            out << it.key() + QStringLiteral(": ") + it->join(QStringLiteral(", "));
+    }
+    // Inside a menu only its own entries compete.
+    for (QMenu *menu : window->findChildren<QMenu *>()) {
+        QMap<QString, QStringList> entries;
+        for (QAction *a : menu->actions()) {
+            const QString letter = MnemonicOf(a->text());
+            if (a->isVisible() && !a->isSeparator() && !letter.isEmpty())
+                entries[letter] << a->text();
+        }
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (it->size() > 1)
+                out << it.key() + QStringLiteral(": menu \"") + menu->title() +
+                           QStringLiteral("\": ") + it->join(QStringLiteral(", "));
+        }
+    }
+    return out;
 }
 
 // With WIREPENNY_SHOTS set to a folder, a picture of the window for a look by eye, named
