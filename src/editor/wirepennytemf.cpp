@@ -1493,7 +1493,10 @@ void TWirepennyTEMF::refreshPreview()
     if (!p.covered) {
         const QDateTime at = dt::toQDateTime(p.uncovered);
         m_preview->setText(T("ID_PREVIEW_GAP")
-                               .arg(QLocale().dayName(at.date().dayOfWeek()),
+                               .arg(T(QStringLiteral("ID_DAY_%1")
+                                          .arg(at.date().dayOfWeek() - 1)
+                                          .toLatin1()
+                                          .constData()),
                                     at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
         return;
     }

@@ -462,7 +462,10 @@ private slots:
         week->setCurrentItem(week->topLevelItem(0)->child(1));
         child<QPushButton>(&w, "btnDelete")->click();
         moment->setDateTime(QDateTime(QDate(2027, 3, 1), QTime(21, 0)));
-        QTRY_VERIFY(w.previewText().contains(QStringLiteral("2027-03-01 21:00:00")));
+        QTRY_VERIFY(w.previewText().contains(QStringLiteral("Monday 2027-03-01 21:00:00")));
+        LanguageSwitch::set(Language::Romanian); // the day is named in the window's language
+        QTRY_VERIFY(w.previewText().contains(QStringLiteral("Luni 2027-03-01 21:00:00")));
+        LanguageSwitch::set(Language::English);
         w.setWindowModified(false);
     }
 
