@@ -28,28 +28,36 @@ QString rangeText(const Range &r)
 }
 
 // The seconds a band covers, as one or two ranges (a band running past midnight is two).
-std::vector<Range> ranges(const TPalier &band)
+struct Cover {
+    Range part[2];
+    int count = 1;
+};
+
+Cover cover(const TPalier &band)
 {
     const int s = dt::secondOfDay(band.Inceput);
     const int e = dt::secondOfDay(band.Sfarsit);
     if (e >= s)
-        return {{s, e}};
-    return {{s, 86399}, {0, e}};
+        return {{{s, e}, {}}, 1};
+    return {{{s, 86399}, {0, e}}, 2};
 }
 
 void checkDay(const QString &day, const TPalierList &bands, bool reportGaps, QStringList &out)
 {
-    std::vector<char> covered(86400, 0);
+    std::vector<Cover> covers;
+    covers.reserve(size_t(bands.size()));
+    for (const TPalier &b : bands)
+        covers.push_back(cover(b));
     for (qsizetype i = 0; i < bands.size(); ++i) {
-        for (const Range &r : ranges(bands[i]))
-            std::fill(covered.begin() + r.first, covered.begin() + r.last + 1, 1);
         if (!PlanRange::kPeriod.contains(bands[i].PerTaxare))
             out << QStringLiteral("period below 1: %1 band \"%2\" (%3)")
                        .arg(day, bands[i].Descriere)
                        .arg(bands[i].PerTaxare);
         for (qsizetype j = 0; j < i; ++j) {
-            for (const Range &a : ranges(bands[j]))
-                for (const Range &b : ranges(bands[i])) {
+            for (int x = 0; x < covers[size_t(j)].count; ++x)
+                for (int y = 0; y < covers[size_t(i)].count; ++y) {
+                    const Range &a = covers[size_t(j)].part[x];
+                    const Range &b = covers[size_t(i)].part[y];
                     const Range both{std::max(a.first, b.first), std::min(a.last, b.last)};
                     if (both.first <= both.last)
                         out << QStringLiteral("overlap: %1 %2 \"%3\" and \"%4\"")
@@ -60,6 +68,11 @@ void checkDay(const QString &day, const TPalierList &bands, bool reportGaps, QSt
     }
     if (!reportGaps)
         return;
+    std::vector<char> covered(86400, 0);
+    for (const Cover &c : covers) {
+        for (int x = 0; x < c.count; ++x)
+            std::fill(covered.begin() + c.part[x].first, covered.begin() + c.part[x].last + 1, 1);
+    }
     for (int s = 0; s < 86400;) {
         if (covered[s]) {
             ++s;
