@@ -781,11 +781,18 @@ void WirepennyApp::startFirstRunTrigger()
 
 void WirepennyApp::firstRunTick()
 {
+    // Nothing to offer on a later start: the trigger has nothing left to do.
+    if (!Settings().getBool(QStringLiteral("PornirePrimaData"))) {
+        if (m_firstRunTimer)
+            m_firstRunTimer->stop();
+        return;
+    }
     int visible = 0;
     const QWidgetList windows = QApplication::topLevelWidgets();
+    // The tray icon of an X11 notification area is a window of Qt's own: not one of ours.
     for (const QWidget *w : windows)
         if (w->isVisible() && w->isWindow() && !(w->windowType() == Qt::Popup) &&
-            !(w->windowType() == Qt::ToolTip))
+            !(w->windowType() == Qt::ToolTip) && !w->inherits("QSystemTrayIconSys"))
             ++visible;
     if (!m_firstRun.tick(visible, m_main->isVisible(), m_os->isVisible()))
         return;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -328,6 +329,8 @@ void TWirepennyMF::closeEvent(QCloseEvent *event)
 void TWirepennyMF::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        m_backdrop = QPixmap();
     // Handled after the state change has settled: hiding inside it confuses some platforms.
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QMetaObject::invokeMethod(this, &TWirepennyMF::systemMinimized, Qt::QueuedConnection);
@@ -362,21 +365,34 @@ void TWirepennyMF::showEvent(QShowEvent *event)
 void TWirepennyMF::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_backdrop = QPixmap();
     setMask(QRegion(outline(size()).toFillPolygon().toPolygon()));
 }
 
-void TWirepennyMF::paintEvent(QPaintEvent *)
+void TWirepennyMF::paintEvent(QPaintEvent *event)
 {
+    // Every label that changes repaints the window beneath it: the antialiased outline with its
+    // gradient is drawn once and copied from then on.
+    const qreal ratio = devicePixelRatioF();
+    if (m_backdrop.isNull() || m_backdrop.devicePixelRatio() != ratio) {
+        m_backdrop = QPixmap(size() * ratio);
+        m_backdrop.setDevicePixelRatio(ratio);
+        m_backdrop.fill(Qt::transparent);
+        QPainter b(&m_backdrop);
+        b.setRenderHint(QPainter::Antialiasing);
+        const QPalette pal = palette();
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, pal.color(QPalette::Window).lighter(104));
+        g.setColorAt(1, pal.color(QPalette::Window).darker(106));
+        b.fillPath(outline(size()), g);
+        b.setPen(QPen(pal.color(QPalette::Mid), 1.5));
+        b.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kCornerW / 2,
+                          kCornerH / 2);
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPalette pal = palette();
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, pal.color(QPalette::Window).lighter(104));
-    g.setColorAt(1, pal.color(QPalette::Window).darker(106));
-    p.fillPath(outline(size()), g);
-    p.setPen(QPen(pal.color(QPalette::Mid), 1.5));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kCornerW / 2,
-                      kCornerH / 2);
+    const QRect dirty = event->rect();
+    p.drawPixmap(dirty, m_backdrop,
+                 QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
 }
 
 namespace {

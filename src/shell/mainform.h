@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -109,6 +110,7 @@ private:
     PlanTickView m_view;
     TrafficView m_traffic;
     QString m_scaleText; // a new peak's scale label, until it is set
+    QPixmap m_backdrop;  // the outline's fill, drawn once per size and palette
     bool m_viewPending = false;
     bool m_trafficPending = false;
 };
