@@ -92,16 +92,10 @@ private slots:
         Clock::useSystem();
     }
 
-    void textsFitInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void textsFitInBothLanguages_data() { AddLanguageRows(); }
     void textsFitInBothLanguages()
     {
-        QFETCH(bool, romanian);
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         TConnectForm &form = m_layer->form();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

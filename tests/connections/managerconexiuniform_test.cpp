@@ -289,16 +289,10 @@ private slots:
         QVERIFY(opened);
     }
 
-    void textsFitInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void textsFitInBothLanguages_data() { AddLanguageRows(); }
     void textsFitInBothLanguages()
     {
-        QFETCH(bool, romanian);
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         TManagerConexiuniForm manager;
         TProprietatiConexiuneForm assignment(manager.model()->rows()[0], {}, &manager);
         TConnectPropsForm props(*m_sim, QStringLiteral("Demo ISP"));

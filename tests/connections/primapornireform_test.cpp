@@ -248,16 +248,10 @@ private slots:
         QCOMPARE(form->page(), int(TPrimaPornireForm::AmountPage));
     }
 
-    void textsFitInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void textsFitInBothLanguages_data() { AddLanguageRows(); }
     void textsFitInBothLanguages()
     {
-        QFETCH(bool, romanian);
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         TPrimaPornireForm *form = open();
         QVERIFY(form);
         typeInto(form->amountEdit(), QStringLiteral("30 EUR"));

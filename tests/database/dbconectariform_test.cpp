@@ -372,16 +372,10 @@ private slots:
 
     // At 1024x600, in either language: the list, the diagram and the column window show every
     // text whole (and a picture of each with WIREPENNY_SHOTS set).
-    void textsFitInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void textsFitInBothLanguages_data() { AddLanguageRows(); }
     void textsFitInBothLanguages()
     {
-        QFETCH(bool, romanian);
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         TDBConectariForm form;
         form.prepare(false);
         form.show();

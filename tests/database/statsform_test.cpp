@@ -98,16 +98,10 @@ private slots:
     }
 
     // Every text whole in either language, within 1024x600 (a picture with WIREPENNY_SHOTS).
-    void textsFitInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void textsFitInBothLanguages_data() { AddLanguageRows(); }
     void textsFitInBothLanguages()
     {
-        QFETCH(bool, romanian);
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         TStatsForm form;
         form.setDay(Clock::now());
         form.show();

@@ -97,17 +97,11 @@ private slots:
         form->reject();
     }
 
-    void everyPageFitsASmallScreenInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void everyPageFitsASmallScreenInBothLanguages_data() { AddLanguageRows(); }
     void everyPageFitsASmallScreenInBothLanguages()
     {
-        QFETCH(bool, romanian);
         freshForm(); // takes the stored language; the window follows a switch
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         form->showOptions();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -207,16 +207,10 @@ private slots:
         QVERIFY(form.isVisible()); // Enter on a link does not close the window
     }
 
-    void textsFitInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void textsFitInBothLanguages_data() { AddLanguageRows(); }
     void textsFitInBothLanguages()
     {
-        QFETCH(bool, romanian);
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         QAction update(nullptr);
         TWhatsNewForm news;
         TAboutForm about(&update);

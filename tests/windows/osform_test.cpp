@@ -281,16 +281,10 @@ private slots:
         QVERIFY(form.popupMenu()->actions().contains(&disconnect));
     }
 
-    void textsFitInBothLanguages_data()
-    {
-        QTest::addColumn<bool>("romanian");
-        QTest::newRow("English") << false;
-        QTest::newRow("Romanian") << true;
-    }
+    void textsFitInBothLanguages_data() { AddLanguageRows(); }
     void textsFitInBothLanguages()
     {
-        QFETCH(bool, romanian);
-        LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+        const bool romanian = SwitchToRowLanguage();
         TOSForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/langtext.h"
 #include "windows/textfader.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,24 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTabBar>
+#include <QTest>
 #include <QWidget>
+
+// The rows of a test run in both languages: a "romanian" column, one row each.
+inline void AddLanguageRows()
+{
+    QTest::addColumn<bool>("romanian");
+    QTest::newRow("English") << false;
+    QTest::newRow("Romanian") << true;
+}
+
+// In a test with those rows: switches to the row's language; true for Romanian.
+inline bool SwitchToRowLanguage()
+{
+    QFETCH(bool, romanian);
+    LanguageSwitch::set(romanian ? Language::Romanian : Language::English);
+    return romanian;
+}
 
 // Controls of `window` (laid out, at its current size) whose text is wider than the control:
 // "objectName: text" for each. Word-wrapped labels wrap instead and are skipped.
