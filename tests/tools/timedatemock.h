@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakesntp.h"
+#include "support/privatebus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,37 +21,14 @@ inline const QString kService = QStringLiteral("org.freedesktop.timedate1");
 inline const QString kPath = QStringLiteral("/org/freedesktop/timedate1");
 
 // The bus and the mock end with the test program, also when it crashes.
-inline void endWithParent(QProcess &p)
-{
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-inline QString &address()
-{
-    static QString a;
-    return a;
-}
+using privatebus::address;
+using privatebus::endWithParent;
 
 // False when dbus-daemon or python3-dbusmock is missing (the tests then skip). Call before the
 // first use of the system bus.
 inline bool startBus()
 {
-    if (!address().isEmpty())
-        return true;
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
-        return false;
-    static QProcess daemon;
-    endWithParent(daemon);
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address")});
-    if (!daemon.waitForStarted() || !daemon.waitForReadyRead(5000))
-        return false;
-    address() = QString::fromLocal8Bit(daemon.readLine().trimmed());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address().toLocal8Bit());
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { daemon.kill(); });
-    return true;
+    return privatebus::start();
 }
 
 inline QDBusConnection bus()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/privatebus.h"
+
 #include "dialup/networkmanager/nmdialup.h"
 
 #include <QCoreApplication>
@@ -65,29 +67,10 @@ public:
     static bool startBus()
     {
         qDBusRegisterMetaType<NmSettings>();
-        if (!address().isEmpty())
-            return true;
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
-            return false;
-        static QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address")});
-        if (!daemon.waitForStarted() || !daemon.waitForReadyRead(5000))
-            return false;
-        address() = QString::fromLocal8Bit(daemon.readLine().trimmed());
-        // The automatic choice looks at the "system" bus: ours.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address().toLocal8Bit());
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { daemon.kill(); });
-        return true;
+        return privatebus::start();
     }
 
-    static QString &address()
-    {
-        static QString a;
-        return a;
-    }
+    static QString &address() { return privatebus::address(); }
 
     static QDBusConnection bus()
     {
