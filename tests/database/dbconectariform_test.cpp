@@ -172,7 +172,7 @@ private slots:
         QVERIFY(cost > 0);
         form.selectPeriod(ListPeriod::Today);
         QCOMPARE(form.label("lbCostTotalMA")->text(), QStringLiteral("4.00 RON"));
-        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("1 selected records"));
+        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("1 selected record"));
         QHeaderView *header = form.view()->horizontalHeader();
         emit header->sectionClicked(cost);
         QCOMPARE(form.model()->idAt(0), 4); // 2 RON first
@@ -220,7 +220,10 @@ private slots:
         QCOMPARE(form.model()->index(failedRow, reason).data().toString(),
                  QStringLiteral("conectare esuata"));
         QCOMPARE(form.button("sbToate")->text(), QStringLiteral("Toate"));
+        form.selectAll();
+        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("5 inregistrari selectate"));
         LanguageSwitch::set(Language::English);
+        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("5 selected records"));
         QCOMPARE(form.model()->index(failedRow, reason).data().toString(),
                  QStringLiteral("connection failed"));
     }
