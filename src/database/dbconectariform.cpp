@@ -877,8 +877,8 @@ void TDBConectariForm::restore()
         // The remembered "ID" may name another record in the restored table.
         ForgetRememberedRecord();
     }
-    if (m_period != ListPeriod::All)
-        pressPeriod(m_period);
+    // Every period, "All" too: the rows listed may be gone from the restored table.
+    pressPeriod(m_period);
     refreshStatistics();
 }
 

@@ -390,25 +390,45 @@ qint64 RowReader::integer(int column) const
 
 QString RowReader::text(int column)
 {
-    if (isBlob(column))
-        return QString();
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
-    if (!p)
-        return QString::fromUtf8("");
-    const QByteArrayView bytes(p, sqlite3_column_bytes(m_st, column));
+    QString out;
+    text(column, out);
+    return out;
+}
+
+void RowReader::text(int column, QString &into)
+{
+    // Through the value: each call on the column itself goes through the connection's checks.
+    sqlite3_value *v = sqlite3_column_value(m_st, column);
+    if (sqlite3_value_type(v) == SQLITE_BLOB) {
+        into = QString();
+        return;
+    }
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    if (!p) {
+        into = QString::fromUtf8("");
+        return;
+    }
+    const QByteArrayView bytes(p, sqlite3_value_bytes(v));
     if (std::size_t(column) >= m_columns.size())
         m_columns.resize(std::size_t(column) + 1);
     Column &c = m_columns[std::size_t(column)];
+    const auto give = [&into](const QString &text) {
+        if (into.constData() != text.constData() || into.size() != text.size() ||
+            into.isNull() != text.isNull())
+            into = text;
+    };
     for (const LastText &t : c.texts) {
-        if (!t.bytes.isNull() && t.bytes == bytes)
-            return t.text;
+        if (!t.bytes.isNull() && t.bytes == bytes) {
+            give(t.text);
+            return;
+        }
     }
     LastText &t = c.texts[c.next];
     c.next = (c.next + 1) % kRemembered;
     t.bytes = bytes.isEmpty() ? QByteArray("") : bytes.toByteArray();
     // Up to the first NUL, as a C string reads.
     t.text = QString::fromUtf8(p);
-    return t.text;
+    into = t.text;
 }
 
 Scan::Scan(SQLite::Database &db, const std::string &sql) : m_db(db.getHandle())

@@ -55,6 +55,9 @@ public:
     double real(int column) const;    // 0 when not a number
     qint64 integer(int column) const; // 0 when not a number
     QString text(int column);         // empty for a blob or null
+    // The same into `into`, which is left alone when it already shares the text: a scan whose
+    // rows repeat a text then does no work on it.
+    void text(int column, QString &into);
 
 private:
     struct LastText {
