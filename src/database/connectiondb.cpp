@@ -591,20 +591,14 @@ QList<int> ConnectionDatabase::ids(const RecordFilter &filter) const
 void ConnectionDatabase::forEachListKey(const RecordFilter &filter,
                                         const std::function<void(const ListKey &)> &visit) const
 {
-    ListKey key;
+    dbschema::ListKeySink sink;
+    const dbschema::ListKeyScope scope(sink);
     runFiltered(*d, filter,
-                "\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", \"Durata\", "
-                "\"Trafic total\", \"Moneda calcul\", \"Moneda afisare\"",
+                "wp_list_key(\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", "
+                "\"Durata\", \"Trafic total\", \"Moneda calcul\", \"Moneda afisare\")",
                 [&](dbschema::RowReader &row) {
-                    key.id = int(row.integer(0));
-                    key.moment = row.real(1);
-                    key.costMC = row.real(2);
-                    key.costMA = row.real(3);
-                    key.durata = row.real(4);
-                    key.traffic = row.integer(5);
-                    row.text(6, key.currencyMC);
-                    row.text(7, key.currencyMA);
-                    visit(key);
+                    if (const ListKey *key = sink.take(row.integer(0)))
+                        visit(*key);
                     return true;
                 });
 }

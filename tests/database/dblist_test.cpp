@@ -356,10 +356,19 @@ TEST_F(ListModelTest, AReloadShowsEveryChangeOfTheTable)
     EXPECT_TRUE(db->changeStamp() == before);
 }
 
-// The ids a filter lets through are those of its records, and the room made before reading
-// them is never less than they need (an empty table, deleted ids and every kind of filter).
+// The ids a filter lets through are those of its records, the list shows them in insertion order
+// with their totals (also when the engine reads them in the order of moments), and the room
+// made before reading them is never less than they need.
 TEST_F(ListModelTest, IdsAndRowBoundsOfFilters)
 {
+    TConnectionRecord dollars = MakeRecord(at(2024, 1, 3, 9), 7);
+    dollars.monedaCalcul = dollars.monedaAfisare = QStringLiteral("USD");
+    dollars.zecimaleMA = 3;
+    ids.append(db->insert(dollars)); // newest "ID", earliest moment
+    RecordFilter month;
+    month.byPeriod = true;
+    month.fromDay = at(2024, 1, 1);
+    month.toDay = at(2024, 1, 31);
     RecordFilter all;
     RecordFilter january;
     january.byPeriod = true;
@@ -370,17 +379,33 @@ TEST_F(ListModelTest, IdsAndRowBoundsOfFilters)
     RecordFilter none;
     none.connection = QStringLiteral("nobody");
     const auto check = [&](const char *when) {
-        for (const RecordFilter *f : {&all, &january, &user, &none}) {
+        for (const RecordFilter *f : {&all, &month, &january, &user, &none}) {
             QList<int> expected;
+            ListTotals sums;
             db->forEachRecord(*f, [&](const TConnectionRecord &r) {
                 expected.append(r.id);
+                sums.add(r);
                 return true;
             });
             EXPECT_EQ(db->ids(*f), expected) << when;
             EXPECT_GE(db->rowsBound(*f), expected.size()) << when;
+            ConnectionListModel list;
+            list.setDatabase(db.get());
+            list.reload(*f);
+            QList<int> listed;
+            for (int row = 0; row < list.rowCount(); ++row)
+                listed.append(list.idAt(row));
+            EXPECT_EQ(listed, expected) << when;
+            const ListTotals t = list.totals();
+            EXPECT_EQ(t.count, sums.count) << when;
+            EXPECT_EQ(t.costMA, sums.costMA) << when;
+            EXPECT_EQ(t.costMC, sums.costMC) << when;
+            EXPECT_EQ(t.displayText(), sums.displayText()) << when;
+            EXPECT_EQ(t.calculationText(), sums.calculationText()) << when;
         }
     };
-    check("four records");
+    check("five records");
+    EXPECT_EQ(db->ids(month).size(), 5);
     EXPECT_EQ(db->ids(january), (QList<int>{ids[0], ids[2]}));
     db->remove(ids[1]);
     check("one deleted");
