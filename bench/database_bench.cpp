@@ -253,8 +253,8 @@ void BM_ListReloadAllUserPrefix(benchmark::State &state)
     });
 }
 
-// "All" pressed again with nothing changed in the table: the list keeps its rows, after
-// sorting them back to insertion order.
+// "All" pressed again with nothing changed in the table: the list keeps its rows (argument 1:
+// after a sort, which it undoes).
 void BM_ListReloadAllUnchanged(benchmark::State &state)
 {
     ConnectionListModel model;
@@ -264,7 +264,8 @@ void BM_ListReloadAllUnchanged(benchmark::State &state)
     const int cost = int(kListColumns.indexOf(6)) + 1;
     for (auto _ : state) {
         state.PauseTiming();
-        model.sort(cost, Qt::DescendingOrder);
+        if (state.range(0) == 1)
+            model.sort(cost, Qt::DescendingOrder);
         state.ResumeTiming();
         model.reload(RecordFilter{});
         benchmark::DoNotOptimize(model.totals().costMA);
@@ -364,7 +365,7 @@ void BM_RecalcDryRun(benchmark::State &state)
 BENCHMARK(BM_ListReloadMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListReloadAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListReloadAllUserPrefix)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ListReloadAllUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListReloadAllUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_ListFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListSortAllByCost)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ListSortAllByConnection)->Unit(benchmark::kMillisecond)->Iterations(2);
