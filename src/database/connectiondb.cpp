@@ -481,12 +481,12 @@ QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter)
 namespace {
 // Runs `columns` over the records the filter lets through, in insertion order, on a statement of
 // its own (so the visitor may use the table too); the visitor returns false to stop.
-void runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
+bool runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
                  const std::string &columns,
                  const std::function<bool(dbschema::RowReader &)> &visit)
 {
     if (!d.db)
-        return;
+        return true; // a closed table holds nothing
     std::string where;
     auto add = [&](const char *condition) {
         where += where.empty() ? " WHERE " : " AND ";
@@ -516,7 +516,9 @@ void runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
         }
     } catch (const std::exception &e) {
         d.error = QString::fromUtf8(e.what());
+        return false;
     }
+    return true;
 }
 } // namespace
 
@@ -588,19 +590,19 @@ QList<int> ConnectionDatabase::ids(const RecordFilter &filter) const
     return out;
 }
 
-void ConnectionDatabase::forEachListKey(const RecordFilter &filter,
+bool ConnectionDatabase::forEachListKey(const RecordFilter &filter,
                                         const std::function<void(const ListKey &)> &visit) const
 {
     dbschema::ListKeySink sink;
     const dbschema::ListKeyScope scope(sink);
-    runFiltered(*d, filter,
-                "wp_list_key(\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", "
-                "\"Durata\", \"Trafic total\", \"Moneda calcul\", \"Moneda afisare\")",
-                [&](dbschema::RowReader &row) {
-                    if (const ListKey *key = sink.take(row.integer(0)))
-                        visit(*key);
-                    return true;
-                });
+    return runFiltered(*d, filter,
+                       "wp_list_key(\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", "
+                       "\"Durata\", \"Trafic total\", \"Moneda calcul\", \"Moneda afisare\")",
+                       [&](dbschema::RowReader &row) {
+                           if (const ListKey *key = sink.take(row.integer(0)))
+                               visit(*key);
+                           return true;
+                       });
 }
 
 void ConnectionDatabase::forEachValue(

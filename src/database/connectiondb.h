@@ -163,7 +163,8 @@ public:
     QList<int> ids(const RecordFilter &filter) const;
     // The list's keys of the same records, and one field (index into kConnectionFields) of
     // them by "ID": text as QString, integers as qint64, the rest as double.
-    void forEachListKey(const RecordFilter &filter,
+    // False when the engine failed on the way (lastError() tells why): not every row was seen.
+    bool forEachListKey(const RecordFilter &filter,
                         const std::function<void(const ListKey &)> &visit) const;
     void forEachValue(const RecordFilter &filter, int field,
                       const std::function<void(int id, const QVariant &value)> &visit) const;

@@ -161,7 +161,7 @@ void ConnectionListModel::read()
         m_rows.reserve(std::size_t(bound));
     ListTotals totals;
     const Row *first = nullptr;
-    m_db->forEachListKey(m_filter, [&](const ListKey &k) {
+    const bool whole = m_db->forEachListKey(m_filter, [&](const ListKey &k) {
         m_rows.push_back(makeRow(k));
         // Taken again: the vector may have moved if it grew past the bound.
         if (first)
@@ -172,7 +172,8 @@ void ConnectionListModel::read()
     if (m_rows.capacity() - m_rows.size() > m_rows.size() / 4 + std::size_t(kPageSize))
         m_rows.shrink_to_fit();
     m_readTotals = totals;
-    m_loaded = true;
+    // A read the engine broke off is not kept: the next reload tries again.
+    m_loaded = whole;
 }
 
 int ConnectionListModel::rowCount(const QModelIndex &parent) const
