@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -213,17 +214,25 @@ RecordFilter monthFilter(int i)
     return f;
 }
 
+// Each time on a new list, as the first press of a period button reads: a list reloaded with
+// the same filter over an unchanged table keeps its rows (BM_ListReloadAllUnchanged).
 void reloadWithTotals(benchmark::State &state, const std::function<RecordFilter(int)> &filterOf)
 {
-    ConnectionListModel model;
-    model.setDatabase(&table());
-    model.setColumns(kListColumns);
+    std::unique_ptr<ConnectionListModel> model;
     int i = 0;
+    int rows = 0;
     for (auto _ : state) {
-        model.reload(filterOf(i++ * 7));
-        benchmark::DoNotOptimize(model.totals().costMA);
+        state.PauseTiming();
+        model.reset();
+        model = std::make_unique<ConnectionListModel>();
+        model->setDatabase(&table());
+        model->setColumns(kListColumns);
+        state.ResumeTiming();
+        model->reload(filterOf(i++ * 7));
+        benchmark::DoNotOptimize(model->totals().costMA);
+        rows = model->rowCount();
     }
-    state.counters["rows"] = model.rowCount();
+    state.counters["rows"] = rows;
     state.counters["bytes/row"] = double(ConnectionListModel::bytesPerRow());
 }
 
@@ -242,6 +251,26 @@ void BM_ListReloadAllUserPrefix(benchmark::State &state)
         f.user = QStringLiteral("MI");
         return f;
     });
+}
+
+// "All" pressed again with nothing changed in the table: the list keeps its rows (argument 1:
+// after a sort, which it undoes).
+void BM_ListReloadAllUnchanged(benchmark::State &state)
+{
+    ConnectionListModel model;
+    model.setDatabase(&table());
+    model.setColumns(kListColumns);
+    model.reload(RecordFilter{});
+    const int cost = int(kListColumns.indexOf(6)) + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) == 1)
+            model.sort(cost, Qt::DescendingOrder);
+        state.ResumeTiming();
+        model.reload(RecordFilter{});
+        benchmark::DoNotOptimize(model.totals().costMA);
+    }
+    state.counters["rows"] = model.rowCount();
 }
 
 // The cells of the first screen of rows after a reload of everything.
@@ -336,6 +365,7 @@ void BM_RecalcDryRun(benchmark::State &state)
 BENCHMARK(BM_ListReloadMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListReloadAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListReloadAllUserPrefix)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListReloadAllUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_ListFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListSortAllByCost)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ListSortAllByConnection)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -378,11 +378,7 @@ int runRecalc(const DbArgs &a, ConnectionDatabase &db, int day, QTextStream &out
             return 1;
         }
     }
-    QList<int> ids;
-    db.forEachRecord(makeFilter(a, day), [&](const TConnectionRecord &r) {
-        ids.append(r.id);
-        return true;
-    });
+    const QList<int> ids = db.ids(makeFilter(a, day));
     const RecalcResult result = RecalculateSelected(db, ids, plan, day, !a.dryRun);
     if (!result.failedPlan.isEmpty()) {
         err << "db recalc: the tariff plan cannot be loaded: " << result.failedPlan

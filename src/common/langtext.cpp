@@ -2,7 +2,8 @@
 
 #include <QHash>
 #include <QSettings>
-
+#include <QStringList>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,6 +25,32 @@ QString LangText(const char *window, const char *id)
     if (const LangTable *t = tables().value(QByteArray(window)))
         return t->text(id);
     return QString::fromUtf8(id);
+}
+
+QString LangCount(const char *window, const char *id, qint64 count)
+{
+    if (const LangTable *t = tables().value(QByteArray(window)))
+        return t->counted(id, count);
+    return QString::fromUtf8(id);
+}
+
+int PluralForm(Language language, qint64 count)
+{
+    // The magnitude decides; computed without negating, which overflows at the lowest value.
+    const qint64 lastTwo = count % 100 < 0 ? -(count % 100) : count % 100;
+    if (count == 1 || count == -1)
+        return 0;
+    if (language == Language::English)
+        return 1;
+    return count == 0 || (lastTwo >= 1 && lastTwo <= 19) ? 1 : 2;
+}
+
+QString LangTable::counted(const char *id, qint64 count) const
+{
+    const QStringList forms = text(id).split(QLatin1Char('|'));
+    const qsizetype form =
+        std::min<qsizetype>(PluralForm(LanguageSwitch::current(), count), forms.size() - 1);
+    return QString(forms[form]).replace(QLatin1String("%d"), QString::number(count));
 }
 
 QString LangTable::text(const char *id) const
@@ -66,7 +93,7 @@ QString LanguageSwitch::name(Language language)
 Language LanguageSwitch::fromName(const QString &name)
 {
     return name.compare(QLatin1String("Romana"), Qt::CaseInsensitive) == 0 ? Language::Romanian
-                                                                          : Language::English;
+                                                                           : Language::English;
 }
 
 namespace {

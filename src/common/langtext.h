@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <initializer_list>
 #include <vector>
 
@@ -22,6 +21,9 @@ public:
     // Registers the table under the window's name; keep it alive as a function-local static.
     LangTable(const char *window, std::initializer_list<LangEntry> entries);
     QString text(const char *id) const;
+    // A text that goes with a number: its forms are separated by "|" in the order PluralForm
+    // gives them, and "%d" in the chosen form becomes the number.
+    QString counted(const char *id, qint64 count) const;
     const char *window() const { return m_window; }
 
 private:
@@ -32,6 +34,15 @@ private:
 // The text of `id` in the table of `window`; the identifier itself when the table or entry is
 // unknown, so a missing translation is visible rather than blank.
 QString LangText(const char *window, const char *id);
+
+// Which form of a counted text fits `count`. English has two: 1, then every other number.
+// Romanian has three: 1; then 0 and numbers whose last two digits are 01-19 ("2 zile",
+// "101 zile"); then the rest, which put "de" before the noun ("20 de zile", "120 de zile").
+// A text with fewer forms uses its last one.
+int PluralForm(Language language, qint64 count);
+
+// The counted text `id` of `window` for `count` in the active language (see LangTable::counted).
+QString LangCount(const char *window, const char *id, qint64 count);
 
 // The active language, switchable at run time. Windows connect to changed() to re-translate.
 class LanguageSwitch : public QObject {

@@ -59,6 +59,7 @@ SQLite::Statement &ConnectionDatabase::Impl::statement(const std::string &sql)
 
 void ConnectionDatabase::Impl::closeDb()
 {
+    ++generation;
     statements.clear();
     db.reset();
 }
@@ -83,6 +84,26 @@ void ConnectionDatabase::close()
     // Waiting records the file could not take when they came (a full disk) get another try.
     if (!d->pending->saved())
         d->pending->save();
+}
+
+ConnectionDatabase::ChangeStamp ConnectionDatabase::changeStamp() const
+{
+    ChangeStamp stamp;
+    if (d->db) {
+        // Rows this connection changed (undone ones too: a stamp may change for nothing, never
+        // stay for a change), and the engine's counter of commits by other connections.
+        stamp.ownChanges = sqlite3_total_changes64(d->db->getHandle());
+        try {
+            Prepared st = d->use("PRAGMA data_version");
+            if (st->executeStep())
+                stamp.dataVersion = st->getColumn(0).getInt64();
+        } catch (const std::exception &e) {
+            d->error = QString::fromUtf8(e.what());
+            ++d->generation; // unknown: never equal to an earlier stamp
+        }
+    }
+    stamp.generation = d->generation;
+    return stamp;
 }
 
 bool ConnectionDatabase::isOpen() const
@@ -460,12 +481,12 @@ QList<TConnectionRecord> ConnectionDatabase::records(const RecordFilter &filter)
 namespace {
 // Runs `columns` over the records the filter lets through, in insertion order, on a statement of
 // its own (so the visitor may use the table too); the visitor returns false to stop.
-void runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
+bool runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
                  const std::string &columns,
                  const std::function<bool(dbschema::RowReader &)> &visit)
 {
     if (!d.db)
-        return;
+        return true; // a closed table holds nothing
     std::string where;
     auto add = [&](const char *condition) {
         where += where.empty() ? " WHERE " : " AND ";
@@ -495,7 +516,9 @@ void runFiltered(ConnectionDatabase::Impl &d, const RecordFilter &filter,
         }
     } catch (const std::exception &e) {
         d.error = QString::fromUtf8(e.what());
+        return false;
     }
+    return true;
 }
 } // namespace
 
@@ -535,29 +558,51 @@ void ConnectionDatabase::forEachRecord(
                 [&](dbschema::RowReader &row) { return visit(dbschema::readRecord(row)); });
 }
 
-void ConnectionDatabase::forEachListKey(const RecordFilter &filter,
+qint64 ConnectionDatabase::rowsBound(const RecordFilter &filter) const
+{
+    if (!d->db)
+        return 0;
+    try {
+        if (filter.byPeriod) {
+            Prepared st = d->use("SELECT count(*) FROM \"WirepennyDB\" WHERE \"Moment conectare\" "
+                                 ">= ? AND \"Moment conectare\" < ?");
+            st->bind(1, DayStartBound(filter.fromDay));
+            st->bind(2, DayEndBound(filter.toDay));
+            return st->executeStep() ? st->getColumn(0).getInt64() : 0;
+        }
+        // Each of these reads one end of the "ID" tree.
+        Prepared st = d->use("SELECT (SELECT max(\"ID\") FROM \"WirepennyDB\") - "
+                             "(SELECT min(\"ID\") FROM \"WirepennyDB\") + 1");
+        return st->executeStep() ? st->getColumn(0).getInt64() : 0;
+    } catch (const std::exception &e) {
+        d->error = QString::fromUtf8(e.what());
+    }
+    return 0;
+}
+
+QList<int> ConnectionDatabase::ids(const RecordFilter &filter) const
+{
+    QList<int> out;
+    runFiltered(*d, filter, "\"ID\"", [&out](dbschema::RowReader &row) {
+        out.append(int(row.integer(0)));
+        return true;
+    });
+    return out;
+}
+
+bool ConnectionDatabase::forEachListKey(const RecordFilter &filter,
                                         const std::function<void(const ListKey &)> &visit) const
 {
-    ListKey key;
-    runFiltered(*d, filter,
-                "\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", \"Durata\", "
-                "\"Trafic total\", \"Moneda calcul\", \"Moneda afisare\", \"ZecimaleMC\", "
-                "\"ZecimaleMA\", \"Motiv deconectare\"",
-                [&](dbschema::RowReader &row) {
-                    key.id = int(row.integer(0));
-                    key.moment = row.real(1);
-                    key.costMC = row.real(2);
-                    key.costMA = row.real(3);
-                    key.durata = row.real(4);
-                    key.traffic = row.integer(5);
-                    key.currencyMC = row.text(6);
-                    key.currencyMA = row.text(7);
-                    key.decimalsMC = int(row.integer(8));
-                    key.decimalsMA = int(row.integer(9));
-                    key.reason = int(row.integer(10));
-                    visit(key);
-                    return true;
-                });
+    dbschema::ListKeySink sink;
+    const dbschema::ListKeyScope scope(sink);
+    return runFiltered(*d, filter,
+                       "wp_list_key(\"ID\", \"Moment conectare\", \"CostMC\", \"CostMA\", "
+                       "\"Durata\", \"Trafic total\", \"Moneda calcul\", \"Moneda afisare\")",
+                       [&](dbschema::RowReader &row) {
+                           if (const ListKey *key = sink.take(row.integer(0)))
+                               visit(*key);
+                           return true;
+                       });
 }
 
 void ConnectionDatabase::forEachValue(

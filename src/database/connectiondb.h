@@ -44,7 +44,7 @@ struct DayRow {
     double traficTotal = 0; // bytes
 };
 
-// What the database list keeps of one record for sorting, totals and row colours.
+// What the database list keeps of one record for sorting and totals.
 struct ListKey {
     int id = 0;
     TDateTime moment = 0;
@@ -52,11 +52,9 @@ struct ListKey {
     double costMA = 0;
     TDateTime durata = 0;
     qint64 traffic = 0;
+    // Rows that repeat a code share the same string data (the list tells them apart by it).
     QString currencyMC;
     QString currencyMA;
-    int decimalsMC = 0;
-    int decimalsMA = 0;
-    int reason = 0;
 };
 
 // Currencies and decimals as one record stored them.
@@ -91,6 +89,17 @@ public:
     QString lastError() const;
     // Where the last damaged file was moved to; empty when none was.
     QString keptAsideFile() const;
+
+    // Equal stamps mean the table holds what it held: any write through this object, a commit
+    // by another connection (the record writer of another program, a tool), a restore, a close
+    // or a reopen gives another one.
+    struct ChangeStamp {
+        quint64 generation = 0;
+        qint64 ownChanges = -1;
+        qint64 dataVersion = -1;
+        bool operator==(const ChangeStamp &) const = default;
+    };
+    ChangeStamp changeStamp() const;
 
     // Each write is one durable transaction.
     int insert(const TConnectionRecord &record);  // the new "ID"; 0 on failure
@@ -147,9 +156,15 @@ public:
     // The same one by one, without holding them all; the visitor returns false to stop.
     void forEachRecord(const RecordFilter &filter,
                        const std::function<bool(const TConnectionRecord &)> &visit) const;
+    // At least as many rows as the filter lets through, found without reading them: the rows
+    // of its period by the moment index, else the span of "ID"s. For making room before a scan.
+    qint64 rowsBound(const RecordFilter &filter) const;
+    // The "ID"s of the same records, read from nothing else.
+    QList<int> ids(const RecordFilter &filter) const;
     // The list's keys of the same records, and one field (index into kConnectionFields) of
     // them by "ID": text as QString, integers as qint64, the rest as double.
-    void forEachListKey(const RecordFilter &filter,
+    // False when the engine failed on the way (lastError() tells why): not every row was seen.
+    bool forEachListKey(const RecordFilter &filter,
                         const std::function<void(const ListKey &)> &visit) const;
     void forEachValue(const RecordFilter &filter, int field,
                       const std::function<void(int id, const QVariant &value)> &visit) const;

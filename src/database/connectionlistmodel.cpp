@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -48,6 +49,7 @@ ConnectionListModel::ConnectionListModel(QObject *parent) : QAbstractTableModel(
 void ConnectionListModel::setDatabase(const ConnectionDatabase *database)
 {
     m_db = database;
+    m_loaded = false;
 }
 
 void ConnectionListModel::setColumns(const QList<int> &columns)
@@ -57,7 +59,18 @@ void ConnectionListModel::setColumns(const QList<int> &columns)
     endResetModel();
 }
 
-quint16 ConnectionListModel::currencyIndex(const QString &code)
+quint16 ConnectionListModel::currencyIndex(const QString &code, int slot)
+{
+    QString &last = m_lastCurrency[slot];
+    if (code.constData() == last.constData() && code.size() == last.size() &&
+        code.isNull() == last.isNull() && !m_currencies.isEmpty())
+        return m_lastCurrencyIndex[slot];
+    last = code;
+    m_lastCurrencyIndex[slot] = findCurrency(code);
+    return m_lastCurrencyIndex[slot];
+}
+
+quint16 ConnectionListModel::findCurrency(const QString &code)
 {
     // A table holds a handful of codes: comparing them is cheaper than hashing each row's.
     constexpr qsizetype kFew = 8;
@@ -80,34 +93,87 @@ ConnectionListModel::Row ConnectionListModel::makeRow(const ListKey &k)
 {
     Row r{};
     r.id = k.id;
-    r.currencyMC = currencyIndex(k.currencyMC);
-    r.currencyMA = currencyIndex(k.currencyMA);
+    r.currencyMC = currencyIndex(k.currencyMC, 0);
+    r.currencyMA = currencyIndex(k.currencyMA, 1);
     r.moment = k.moment;
     r.costMC = k.costMC;
     r.costMA = k.costMA;
     r.durata = k.durata;
     r.traffic = k.traffic;
-    r.decimalsMC = quint8(qBound(0, k.decimalsMC, 255));
-    r.decimalsMA = quint8(qBound(0, k.decimalsMA, 255));
-    r.reason = quint8(qBound(0, k.reason, 255));
     return r;
+}
+
+ConnectionListModel::Row ConnectionListModel::rowOf(const TConnectionRecord &r)
+{
+    ListKey k;
+    k.id = r.id;
+    k.moment = r.momentConectare;
+    k.costMC = r.costMC;
+    k.costMA = r.costMA;
+    k.durata = r.durata;
+    k.traffic = r.traficTotal;
+    k.currencyMC = r.monedaCalcul;
+    k.currencyMA = r.monedaAfisare;
+    return makeRow(k);
 }
 
 void ConnectionListModel::reload(const RecordFilter &filter)
 {
     beginResetModel();
+    const bool sameFilter =
+        filter.user == m_filter.user && filter.connection == m_filter.connection &&
+        filter.byPeriod == m_filter.byPeriod &&
+        (!filter.byPeriod ||
+         (filter.fromDay == m_filter.fromDay && filter.toDay == m_filter.toDay));
+    const bool keep = m_db && m_loaded && sameFilter && m_db->changeStamp() == m_stamp;
     m_filter = filter;
-    m_rows.clear();
-    m_currencies.clear();
-    m_currencyIndex.clear();
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
     dropPages();
-    if (m_db) {
-        m_db->forEachListKey(filter, [this](const ListKey &k) { m_rows.push_back(makeRow(k)); });
-        m_rows.shrink_to_fit();
+    if (keep) {
+        // Back to insertion order, which is "ID" order.
+        const auto idLess = [](const Row &a, const Row &b) { return a.id < b.id; };
+        if (!m_inReadOrder && !std::is_sorted(m_rows.begin(), m_rows.end(), idLess))
+            std::sort(m_rows.begin(), m_rows.end(), idLess);
+        m_inReadOrder = true;
+    } else {
+        read();
     }
     endResetModel();
+}
+
+void ConnectionListModel::read()
+{
+    m_rows.clear();
+    m_currencies.clear();
+    m_currencyIndex.clear();
+    m_lastCurrency[0] = m_lastCurrency[1] = QString();
+    m_readTotals.reset();
+    m_inReadOrder = true;
+    m_loaded = false;
+    if (!m_db)
+        return;
+    // Taken before reading: a change that comes during the read makes the next reload read.
+    m_stamp = m_db->changeStamp();
+    // Room for every row at once: growing a vector of a million rows copies it again and again.
+    const qint64 bound = qMin<qint64>(m_db->rowsBound(m_filter), std::numeric_limits<int>::max());
+    if (bound > qint64(m_rows.capacity()))
+        m_rows.reserve(std::size_t(bound));
+    ListTotals totals;
+    const Row *first = nullptr;
+    const bool whole = m_db->forEachListKey(m_filter, [&](const ListKey &k) {
+        m_rows.push_back(makeRow(k));
+        // Taken again: the vector may have moved if it grew past the bound.
+        if (first)
+            first = &m_rows.front();
+        addToTotals(totals, m_rows.back(), first);
+    });
+    // What was made room for and not used (rows of other users, deleted "ID"s) is given back.
+    if (m_rows.capacity() - m_rows.size() > m_rows.size() / 4 + std::size_t(kPageSize))
+        m_rows.shrink_to_fit();
+    m_readTotals = totals;
+    // A read the engine broke off is not kept: the next reload tries again.
+    m_loaded = whole;
 }
 
 int ConnectionListModel::rowCount(const QModelIndex &parent) const
@@ -167,7 +233,10 @@ QVariant ConnectionListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(column));
     case ReasonRole:
-        return int(m_rows[std::size_t(index.row())].reason);
+        // Asked for the rows on screen, whose records are read for their texts anyway.
+        if (const TConnectionRecord *r = cachedRecord(index.row()))
+            return r->motivDeconectare;
+        return {};
     default:
         return {};
     }
@@ -214,20 +283,6 @@ void ConnectionListModel::sort(int section, Qt::SortOrder order)
         sortBy([&](std::size_t i) { return m_rows[i].costMC; });
     } else if (option == "Trafic total") {
         sortBy([&](std::size_t i) { return m_rows[i].traffic; });
-    } else if (option == "Motiv deconectare") {
-        // By the reason's text, compared as text: rank the few distinct reasons first.
-        QCollator collator;
-        QList<int> reasons;
-        for (const Row &r : m_rows) {
-            if (!reasons.contains(r.reason))
-                reasons.append(r.reason);
-        }
-        std::sort(reasons.begin(), reasons.end(),
-                  [&](int a, int b) { return collator.compare(ReasonText(a), ReasonText(b)) < 0; });
-        std::array<int, 256> rank{};
-        for (int i = 0; i < reasons.size(); ++i)
-            rank[std::size_t(reasons[i])] = i;
-        sortBy([&](std::size_t i) { return rank[m_rows[i].reason]; });
     } else if (m_db && field >= 0) {
         // The values come in "ID" order: walk the rows in the same order beside them, instead
         // of looking each "ID" up.
@@ -301,6 +356,21 @@ void ConnectionListModel::sort(int section, Qt::SortOrder order)
                 if (const auto row = rowOf(id))
                     keys[*row] = v.toLongLong();
             });
+            if (option == "Motiv deconectare") {
+                // By the reason's text, compared as text: the few distinct reasons are ranked
+                // once, and each row takes its reason's rank.
+                QCollator collator;
+                QList<qint64> reasons;
+                for (qint64 k : keys) {
+                    if (!reasons.contains(k))
+                        reasons.append(k);
+                }
+                std::sort(reasons.begin(), reasons.end(), [&](qint64 a, qint64 b) {
+                    return collator.compare(ReasonText(int(a)), ReasonText(int(b))) < 0;
+                });
+                for (qint64 &k : keys)
+                    k = reasons.indexOf(k);
+            }
             sortBy([&](std::size_t i) { return keys[i]; });
         } else {
             std::vector<double> keys(m_rows.size(), 0);
@@ -330,6 +400,7 @@ void ConnectionListModel::sort(int section, Qt::SortOrder order)
         after.append(index(newRowOf[std::size_t(i.row())], i.column()));
     changePersistentIndexList(before, after);
     dropPages();
+    m_inReadOrder = false;
     m_sortColumn = section;
     m_sortOrder = order;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -361,24 +432,39 @@ std::optional<TConnectionRecord> ConnectionListModel::recordAt(int row) const
     return std::nullopt;
 }
 
+void ConnectionListModel::addToTotals(ListTotals &t, const Row &r, const Row *&first) const
+{
+    // The same code index is the same text: no need to compare it.
+    if (first && r.currencyMC == first->currencyMC && r.currencyMA == first->currencyMA &&
+        r.currencyMC != 0xffff && r.currencyMA != 0xffff) {
+        t.addInSameCurrencies(r.costMC, r.costMA, r.traffic, r.durata);
+        return;
+    }
+    if (!first)
+        first = &r;
+    // Only the first row's decimals count.
+    const auto [decimalsMC, decimalsMA] = t.count == 0 ? decimalsOf(r) : std::pair<int, int>{};
+    t.add(r.costMC, r.costMA, r.traffic, r.durata, m_currencies.value(r.currencyMC),
+          m_currencies.value(r.currencyMA), decimalsMC, decimalsMA);
+}
+
+std::pair<int, int> ConnectionListModel::decimalsOf(const Row &row) const
+{
+    if (const auto c = m_db ? m_db->currenciesOf(row.id) : std::nullopt)
+        return {c->zecimaleMC, c->zecimaleMA};
+    return {2, 2}; // gone meanwhile: as money is mostly shown
+}
+
 ListTotals ConnectionListModel::totals(const std::function<bool(int row)> &counts) const
 {
+    // Summed in the same order while reading, so the figures are the same to the last bit.
+    if (!counts && m_inReadOrder && m_readTotals)
+        return *m_readTotals;
     ListTotals t;
     const Row *first = nullptr;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (counts && !counts(int(i)))
-            continue;
-        const Row &r = m_rows[i];
-        // The same code index is the same text: no need to compare it.
-        if (first && r.currencyMC == first->currencyMC && r.currencyMA == first->currencyMA &&
-            r.currencyMC != 0xffff && r.currencyMA != 0xffff) {
-            t.addInSameCurrencies(r.costMC, r.costMA, r.traffic, r.durata);
-            continue;
-        }
-        if (!first)
-            first = &r;
-        t.add(r.costMC, r.costMA, r.traffic, r.durata, m_currencies.value(r.currencyMC),
-              m_currencies.value(r.currencyMA), r.decimalsMC, r.decimalsMA);
+        if (!counts || counts(int(i)))
+            addToTotals(t, m_rows[i], first);
     }
     return t;
 }
@@ -410,6 +496,9 @@ void ConnectionListModel::removeIds(const QList<int> &ids)
         endRemoveRows();
         row = first;
     }
+    // Rows as they were read no more: the next reload reads.
+    m_loaded = false;
+    m_readTotals.reset();
     dropPages();
 }
 
@@ -417,25 +506,26 @@ void ConnectionListModel::refreshIds(const QList<int> &ids)
 {
     if (!m_db || ids.isEmpty())
         return;
-    for (int id : ids) {
-        const int row = rowOfId(id);
-        const auto r = row >= 0 ? m_db->locate(id) : std::nullopt;
-        if (!r)
-            continue;
-        ListKey k;
-        k.id = r->id;
-        k.moment = r->momentConectare;
-        k.costMC = r->costMC;
-        k.costMA = r->costMA;
-        k.durata = r->durata;
-        k.traffic = r->traficTotal;
-        k.currencyMC = r->monedaCalcul;
-        k.currencyMA = r->monedaAfisare;
-        k.decimalsMC = r->zecimaleMC;
-        k.decimalsMA = r->zecimaleMA;
-        k.reason = r->motivDeconectare;
-        m_rows[std::size_t(row)] = makeRow(k);
+    // One pass over the rows for the ids, not one per id: a recalculation may cover them all.
+    QHash<int, int> wanted;
+    wanted.reserve(ids.size());
+    for (int id : ids)
+        wanted.insert(id, -1);
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        if (const auto it = wanted.find(m_rows[row].id); it != wanted.end())
+            *it = int(row);
     }
+    // Read in slices, so a million records are never held at once.
+    constexpr qsizetype kSlice = 4096;
+    for (qsizetype from = 0; from < ids.size(); from += kSlice) {
+        for (const std::optional<TConnectionRecord> &r : m_db->locateAll(ids.mid(from, kSlice))) {
+            const int row = r ? wanted.value(r->id, -1) : -1;
+            if (row >= 0)
+                m_rows[std::size_t(row)] = rowOf(*r);
+        }
+    }
+    m_loaded = false;
+    m_readTotals.reset();
     dropPages();
     if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columnCount() - 1));

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-// The database window's list over the connection table. Per row it keeps only what sorting,
-// totals and row colours need; the records themselves are read by "ID" in cached pages when a
+// The database window's list over the connection table. Per row it keeps only what sorting and
+// totals need; the records themselves are read by "ID" in cached pages when a
 // cell is shown. Sorting happens inside the model. Column 0 is "No.", then the chosen columns
 // (indexes into DatabaseColumns()).
 class ConnectionListModel : public QAbstractTableModel {
@@ -28,7 +28,9 @@ public:
     void setDatabase(const ConnectionDatabase *database);
     void setColumns(const QList<int> &columns);
     const QList<int> &columns() const { return m_columns; }
-    // Reads the rows the filter lets through, in insertion order; forgets the sort column.
+    // Lists the rows the filter lets through, in insertion order; forgets the sort column. The
+    // rows already listed are kept when the filter is the same and the table has not changed
+    // since they were read (see ConnectionDatabase::changeStamp).
     void reload(const RecordFilter &filter);
     const RecordFilter &filter() const { return m_filter; }
 
@@ -73,12 +75,17 @@ private:
         double costMA;
         double durata;
         qint64 traffic;
-        quint8 decimalsMC;
-        quint8 decimalsMA;
-        quint8 reason;
     };
     Row makeRow(const ListKey &key);
-    quint16 currencyIndex(const QString &code);
+    Row rowOf(const TConnectionRecord &record);
+    // `slot` 0 for the calculation currency, 1 for the display currency.
+    quint16 currencyIndex(const QString &code, int slot);
+    quint16 findCurrency(const QString &code);
+    // Of the row's record as the table holds it now; kept out of the rows, which would have to
+    // read them for every record when only the first row's count.
+    std::pair<int, int> decimalsOf(const Row &row) const;
+    void read();
+    void addToTotals(ListTotals &t, const Row &r, const Row *&first) const;
     const TConnectionRecord *cachedRecord(int row) const;
     void dropPages() const;
 
@@ -86,7 +93,16 @@ private:
     QList<int> m_columns;
     RecordFilter m_filter;
     std::vector<Row> m_rows;
+    // What the rows were read from: a reload with the same filter and stamp keeps them.
+    bool m_loaded = false;
+    ConnectionDatabase::ChangeStamp m_stamp;
+    // The totals of every row in insertion order, summed while reading.
+    std::optional<ListTotals> m_readTotals;
+    bool m_inReadOrder = true;
     QStringList m_currencies;
+    // The last code of each slot and its index: rows mostly repeat it, sharing its string data.
+    QString m_lastCurrency[2];
+    quint16 m_lastCurrencyIndex[2] = {0, 0};
     QHash<QString, quint16> m_currencyIndex;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -87,6 +87,8 @@ bool ConnectionDatabase::backup(const QString &file)
 
 bool ConnectionDatabase::restore(const QString &file)
 {
+    // The engine's copy counts as no change of this connection's rows.
+    ++d->generation;
     try {
         if (!d->db)
             throw BackupError{QStringLiteral("the database is closed")};

@@ -496,8 +496,7 @@ void TDBConectariForm::retranslate()
     if (IsInvoicingDay(now, day))
         today += QLatin1Char(' ') + text("ID_INVOICING");
     else
-        today += fill(text("ID_DAYS_UNTIL_INVOICING"),
-                      {QString::number(DaysBetween(dt::dateOf(now), next))});
+        today += DbListCount("ID_DAYS_UNTIL_INVOICING", DaysBetween(dt::dateOf(now), next));
     setWindowTitle(fill(QStringLiteral("%s      [%s: %s - %s]   %s: %s"),
                         {text("ID_CONN_DB"), text("ID_CHARGING_PERIOD"),
                          FormatShortDate(InvoicingPeriodStart(now, day)), FormatShortDate(next),
@@ -532,8 +531,7 @@ void TDBConectariForm::retranslate()
     label("lbCostTotal")->setText(text("ID_TOTAL_COST") + QLatin1Char(':'));
     label("lbTraficCaption")->setText(text("ID_TOTAL_TRAFFIC") + QLatin1Char(':'));
     label("lbTimpCaption")->setText(text("ID_ONLINE_TIME") + QLatin1Char(':'));
-    label("lbInfo")->setText(
-        fill(text("ID_SELECTED_RECORDS"), {QString::number(selectedRows().size())}));
+    label("lbInfo")->setText(DbListCount("ID_SELECTED_RECORDS", selectedRows().size()));
     // Captions and cell texts follow the language; the columns keep their places.
     if (m_model->columnCount() > 0)
         emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
@@ -719,8 +717,7 @@ void TDBConectariForm::showTotals(bool onlySelected, const DayRange &range, bool
     label("lbCostTotalMC")->setText(m_totals.calculationText());
     label("lbTrafic")->setText(m_totals.trafficText());
     label("lbTimpOnline")->setText(m_totals.durationText());
-    label("lbInfo")->setText(
-        fill(text("ID_SELECTED_RECORDS"), {QString::number(selectedRows().size())}));
+    label("lbInfo")->setText(DbListCount("ID_SELECTED_RECORDS", selectedRows().size()));
     // Once per reload: the same list would say the same again at every click.
     if (m_totals.mismatchMA && !m_mismatchShown) {
         m_mismatchShown = true;
@@ -795,7 +792,7 @@ void TDBConectariForm::recalculate(const QString &planName, bool preview)
     if (preview) {
         MsgInfo(
             fill(text("ID_PREVIEW"), {planName.isEmpty() ? text("ID_OWN_PLANS") : planName,
-                                      QString::number(result.rows.size()),
+                                      DbListCount("ID_RECORD_COUNT", result.rows.size()),
                                       result.before.displayText(), result.before.calculationText(),
                                       result.after.displayText(), result.after.calculationText()}));
         return;
@@ -826,8 +823,8 @@ void TDBConectariForm::deleteSelected()
     showTotals(false, DayRange{}, true);
     afterTableChange();
     if (deleted.size() < ids.size())
-        MsgWarning(fill(text("ID_DELETE_FAILED"),
-                        {QString::number(ids.size() - deleted.size()), db->lastError()}));
+        MsgWarning(
+            fill(DbListCount("ID_DELETE_FAILED", ids.size() - deleted.size()), {db->lastError()}));
 }
 
 void TDBConectariForm::exportList(bool csv)
@@ -879,8 +876,8 @@ void TDBConectariForm::restore()
         // The remembered "ID" may name another record in the restored table.
         ForgetRememberedRecord();
     }
-    if (m_period != ListPeriod::All)
-        pressPeriod(m_period);
+    // Every period, "All" too: the rows listed may be gone from the restored table.
+    pressPeriod(m_period);
     refreshStatistics();
 }
 

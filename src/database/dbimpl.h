@@ -50,6 +50,8 @@ struct ConnectionDatabase::Impl {
     std::unique_ptr<PendingRecords> pending;
     // Slots written since the table was opened, with the rows they went to.
     std::map<qint64, int> writtenSlots;
+    // Counts closes and restores, which the engine's own change counters do not see.
+    quint64 generation = 0;
 
     // The prepared statement for `sql`, made once and reset for each use.
     SQLite::Statement &statement(const std::string &sql);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <SQLiteCpp/Transaction.h>
+#include <new>
 #include <sqlite3.h>
 
 // clang-format off
@@ -78,6 +79,47 @@ std::string createTableSql()
 
 // Case-insensitive prefix test for the list filter; the typed text is a parameter, never a
 // pattern, so quotes, "%" and "*" are plain characters.
+// Numbers as the readers of this file read them: 0 for anything that is not a number.
+double realOf(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(v) : 0.0;
+}
+
+qint64 integerOf(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? qint64(sqlite3_value_int64(v))
+                                                          : qint64(0);
+}
+
+thread_local ListKeySink *t_listKeySink = nullptr;
+
+void listKeyFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ListKeySink *sink = t_listKeySink;
+    if (!sink || argc != 8) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // Nothing may be thrown through the engine's frames.
+    try {
+        qint64 number = 0;
+        ListKey &k = sink->next(number);
+        k.id = int(integerOf(argv[0]));
+        k.moment = realOf(argv[1]);
+        k.costMC = realOf(argv[2]);
+        k.costMA = realOf(argv[3]);
+        k.durata = realOf(argv[4]);
+        k.traffic = integerOf(argv[5]);
+        sink->currencyMC.read(argv[6], k.currencyMC);
+        sink->currencyMA.read(argv[7], k.currencyMA);
+        sqlite3_result_int64(ctx, number);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 void startsWithFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const auto *value = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
@@ -142,6 +184,7 @@ void configure(SQLite::Database &db)
         db.exec("PRAGMA mmap_size = 1073741824");
     }
     db.createFunction("wp_starts_with", 2, true, nullptr, &startsWithFunction);
+    db.createFunction("wp_list_key", 8, false, nullptr, &listKeyFunction);
 }
 
 int storedVersion(SQLite::Database &db)
@@ -375,40 +418,91 @@ bool RowReader::isBlob(int column) const
 
 double RowReader::real(int column) const
 {
-    sqlite3_value *v = sqlite3_column_value(m_st, column);
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(v) : 0.0;
+    return realOf(sqlite3_column_value(m_st, column));
 }
 
 qint64 RowReader::integer(int column) const
 {
-    sqlite3_value *v = sqlite3_column_value(m_st, column);
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? qint64(sqlite3_value_int64(v))
-                                                          : qint64(0);
+    return integerOf(sqlite3_column_value(m_st, column));
+}
+
+ListKey &ListKeySink::next(qint64 &number)
+{
+    if (m_spent) {
+        m_spent = false;
+        number = ++m_first;
+        return m_keys.front();
+    }
+    m_keys.emplace_back();
+    number = m_first + qint64(m_keys.size()) - 1;
+    return m_keys.back();
+}
+
+const ListKey *ListKeySink::take(qint64 number)
+{
+    const qint64 i = number - m_first;
+    if (i < 0 || i >= qint64(m_keys.size()))
+        return nullptr;
+    // Rows made one at a time, each taken at once: the one key is written over by the next.
+    if (m_keys.size() == 1)
+        m_spent = true;
+    return &m_keys[std::size_t(i)];
+}
+
+ListKeyScope::ListKeyScope(ListKeySink &sink) : m_previous(t_listKeySink)
+{
+    t_listKeySink = &sink;
+}
+
+ListKeyScope::~ListKeyScope()
+{
+    t_listKeySink = m_previous;
 }
 
 QString RowReader::text(int column)
 {
-    if (isBlob(column))
-        return QString();
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
-    if (!p)
-        return QString::fromUtf8("");
-    const QByteArrayView bytes(p, sqlite3_column_bytes(m_st, column));
+    QString out;
+    text(column, out);
+    return out;
+}
+
+void RowReader::text(int column, QString &into)
+{
     if (std::size_t(column) >= m_columns.size())
         m_columns.resize(std::size_t(column) + 1);
-    Column &c = m_columns[std::size_t(column)];
-    for (const LastText &t : c.texts) {
-        if (!t.bytes.isNull() && t.bytes == bytes)
-            return t.text;
+    // Through the value: each call on the column itself goes through the connection's checks.
+    m_columns[std::size_t(column)].read(sqlite3_column_value(m_st, column), into);
+}
+
+void TextCache::read(sqlite3_value *v, QString &into)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB) {
+        into = QString();
+        return;
     }
-    LastText &t = c.texts[c.next];
-    c.next = (c.next + 1) % kRemembered;
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    if (!p) {
+        into = QString::fromUtf8("");
+        return;
+    }
+    const QByteArrayView bytes(p, sqlite3_value_bytes(v));
+    const auto give = [&into](const QString &text) {
+        if (into.constData() != text.constData() || into.size() != text.size() ||
+            into.isNull() != text.isNull())
+            into = text;
+    };
+    for (const LastText &t : m_texts) {
+        if (!t.bytes.isNull() && t.bytes == bytes) {
+            give(t.text);
+            return;
+        }
+    }
+    LastText &t = m_texts[m_next];
+    m_next = (m_next + 1) % kRemembered;
     t.bytes = bytes.isEmpty() ? QByteArray("") : bytes.toByteArray();
     // Up to the first NUL, as a C string reads.
     t.text = QString::fromUtf8(p);
-    return t.text;
+    into = t.text;
 }
 
 Scan::Scan(SQLite::Database &db, const std::string &sql) : m_db(db.getHandle())

@@ -27,8 +27,12 @@ const LangTable &table()
          "permission on it and start Wirepenny again.",
          "Fisierul bazei de date %s nu poate fi scris (este doar pentru citire). Dati-va drept "
          "de scriere asupra lui si porniti Wirepenny din nou."},
-        {"ID_DB_RECORDS_KEPT", "%d records were kept.\nThe damaged file was kept as %s.",
-         "Au fost pastrate %d inregistrari.\nFisierul deteriorat a fost pastrat ca %s."},
+        {"ID_DB_RECORDS_KEPT",
+         "%d record was kept.\nThe damaged file was kept as %s.|"
+         "%d records were kept.\nThe damaged file was kept as %s.",
+         "A fost pastrata %d inregistrare.\nFisierul deteriorat a fost pastrat ca %s.|"
+         "Au fost pastrate %d inregistrari.\nFisierul deteriorat a fost pastrat ca %s.|"
+         "Au fost pastrate %d de inregistrari.\nFisierul deteriorat a fost pastrat ca %s."},
         {"ID_RECORD_KEPT",
          "The record of connection \"%s\" cannot be saved now:\n%s\n\nIt is kept and will "
          "be written to the database later.",
@@ -63,7 +67,6 @@ QString RecordKeptText(const QString &connection, const QString &reason)
 
 QString RecordsSalvagedText(int count, const QString &keptAside)
 {
-    QString text = DbText("ID_DB_RECORDS_KEPT");
-    text.replace(QLatin1String("%d"), QString::number(count));
+    QString text = table().counted("ID_DB_RECORDS_KEPT", count);
     return text.replace(QLatin1String("%s"), keptAside);
 }

@@ -45,7 +45,8 @@ const LangTable &table()
         {"ID_TOTAL_COST", "Total cost", "Cost total"},
         {"ID_TOTAL_TRAFFIC", "Total traffic", "Trafic total"},
         {"ID_ONLINE_TIME", "Online time", "Timp online"},
-        {"ID_SELECTED_RECORDS", "%d selected records", "%d inregistrari selectate"},
+        {"ID_SELECTED_RECORDS", "%d selected record|%d selected records",
+         "%d inregistrare selectata|%d inregistrari selectate|%d de inregistrari selectate"},
         {"ID_DIFFERENT_TARIFF_PLANS",
          "In the selected records you have 2 or more different currencies!\\n\\nDue to this "
          "issue, Wirepenny cannot estimate correctly the cost!\\n\\nPlease right-click on the "
@@ -57,8 +58,10 @@ const LangTable &table()
         {"ID_CHARGING_PERIOD", "Charging period", "Perioada de facturare"},
         {"ID_TODAY", "Today", "Astazi"},
         {"ID_INVOICING", "invoicing", "facturare"},
-        {"ID_DAYS_UNTIL_INVOICING", "%d days remained until invoicing",
-         "%d zile ramase pana la facturare"},
+        {"ID_DAYS_UNTIL_INVOICING",
+         "%d day remained until invoicing|%d days remained until invoicing",
+         "%d zi ramasa pana la facturare|%d zile ramase pana la facturare|"
+         "%d de zile ramase pana la facturare"},
         {"ID_LAST_WEEK", "Last week", "Ultima saptamana"},
         {"ID_CURRENT_MONTH", "Current month", "Luna curenta"},
         {"ID_LAST_MONTH", "Last month", "Luna trecuta"},
@@ -97,14 +100,17 @@ const LangTable &table()
          "Nu este recomandat sa stergeti inregistrari\ndecat daca aveti un motiv serios.\nDaca "
          "continuati, costul afisat de\nWirepenny va fi probabil eronat.\n\nContinuati?"},
         {"ID_DELETE_FAILED", "%d of the selected records could not be deleted.\n\n%s",
+         "%d dintre inregistrarile selectate nu a putut fi stearsa.\n\n%s|"
          "%d dintre inregistrarile selectate nu au putut fi sterse.\n\n%s"},
         {"ID_RECALC_FAILED", "The records could not be recalculated:\n%s",
          "Inregistrarile nu au putut fi recalculate:\n%s"},
         {"ID_PREVIEW",
-         "Recalculated with \"%s\" (nothing has been changed):\n\n%d records\nNow: %s "
+         "Recalculated with \"%s\" (nothing has been changed):\n\n%s\nNow: %s "
          "%s\nRecalculated: %s %s",
-         "Recalculate cu \"%s\" (nu s-a modificat nimic):\n\n%d inregistrari\nAcum: %s "
+         "Recalculate cu \"%s\" (nu s-a modificat nimic):\n\n%s\nAcum: %s "
          "%s\nRecalculat: %s %s"},
+        {"ID_RECORD_COUNT", "%d record|%d records",
+         "%d inregistrare|%d inregistrari|%d de inregistrari"},
         {"ID_OWN_PLANS", "each record's own plan", "planul fiecarei inregistrari"},
         {"ID_RECALC_PLAN_FAILED",
          "The tariff plan \"%s\" cannot be loaded.\\n\\nNothing has been recalculated.",
@@ -137,6 +143,11 @@ QString amount(double value, int decimals)
     return QLocale().toString(value, 'f', qBound(0, decimals, 15));
 }
 } // namespace
+
+QString DbListCount(const char *id, qint64 count)
+{
+    return table().counted(id, count);
+}
 
 QString DbListText(const char *id)
 {

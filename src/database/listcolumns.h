@@ -10,6 +10,8 @@ class TOptions;
 
 // Texts of the database window (captions, cell texts, totals, messages) in the active language.
 QString DbListText(const char *id);
+// A text of that window that goes with a number, in the form that fits it.
+QString DbListCount(const char *id, qint64 count);
 
 // The column store: the 21 options of "WPDBOpt.dat" section "Coloane", loaded on first use.
 TOptions &ColumnStore();

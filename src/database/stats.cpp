@@ -18,7 +18,7 @@ const LangTable &texts()
 {
     // clang-format off
     static const LangTable t("TStats", {
-        {"ID_CONNECTIONS", "%d connections", "%d conectari"},
+        {"ID_CONNECTIONS", "%d connection|%d connections", "%d conectare|%d conectari|%d de conectari"},
         {"ID_MB", "MB", "MB"},
         {"ID_ON", "on", "pe"},
     });
@@ -184,7 +184,7 @@ double TStats::AverageTrafficMB() const
 
 QString TStats::CountText(int count) const
 {
-    return texts().text("ID_CONNECTIONS").replace(QLatin1String("%d"), QString::number(count));
+    return texts().counted("ID_CONNECTIONS", count);
 }
 
 QString TStats::CostText(double amount, bool withCurrency) const

@@ -41,8 +41,10 @@ const LangTable &table()
         {"ID_CHARGING_PERIOD", "Charging period:", "Perioada de facturare:"},
         {"ID_TODAY_COLON", "Today:", "Astazi:"},
         {"ID_INVOICING", "invoicing", "facturare"},
-        {"ID_DAYS_UNTIL_INVOICING", "%d days remained until invoicing",
-         "%d zile ramase pana la facturare"},
+        {"ID_DAYS_UNTIL_INVOICING",
+         "%d day remained until invoicing|%d days remained until invoicing",
+         "%d zi ramasa pana la facturare|%d zile ramase pana la facturare|"
+         "%d de zile ramase pana la facturare"},
         {"ID_UNTIL_NOW", "Until now (current month)", "Pana acum (luna curenta)"},
         {"ID_CONNECTIONS_CAPTION", "Connections", "Conectari"},
         {"ID_COST", "Cost", "Cost"},
@@ -317,9 +319,8 @@ void TStatsForm::update()
     if (IsInvoicingDay(picked))
         today += QLatin1Char(' ') + tr_("ID_INVOICING");
     else
-        today += tr_("ID_DAYS_UNTIL_INVOICING")
-                     .replace(QLatin1String("%d"),
-                              QString::number(DaysBetween(picked, NextInvoicingDay(picked))));
+        today += table().counted("ID_DAYS_UNTIL_INVOICING",
+                                 DaysBetween(picked, NextInvoicingDay(picked)));
     label("lbAstazi")->setText(today);
     label("lbConectariAstazi")->setText(s.CountText(s.TodayCount));
     label("lbCostAstazi")->setText(s.CostText(s.TodayCostMA, true));

@@ -15,8 +15,10 @@ const LangTable &texts()
         {"lbParola", "Password:", "Parola:"},
         {"btnOK", "OK", "OK"},
         {"btnCancel", "Cancel", "Anuleaza"},
-        {"ID_NO_TRIES", "You have %d tries remaining", "Mai aveti %d incercari"},
-        {"ID_DISCONNECT_IN", "Disconnect in %d seconds", "Deconectare in %d secunde"},
+        {"ID_NO_TRIES", "You have %d try remaining|You have %d tries remaining",
+         "Mai aveti %d incercare|Mai aveti %d incercari|Mai aveti %d de incercari"},
+        {"ID_DISCONNECT_IN", "Disconnect in %d second|Disconnect in %d seconds",
+         "Deconectare in %d secunda|Deconectare in %d secunde|Deconectare in %d de secunde"},
         {"ID_WRONG_PASSWORD", "Wrong password", "Parola gresita"},
     });
     // clang-format on
@@ -51,9 +53,8 @@ PasswordPrompt::PasswordPrompt(PasswordMode mode, int seconds) : m_mode(mode), m
 QString PasswordPrompt::statusText() const
 {
     if (m_mode == PasswordMode::Tries)
-        return PasswordText("ID_NO_TRIES").replace(QLatin1String("%d"), QString::number(m_tries));
-    return PasswordText("ID_DISCONNECT_IN")
-        .replace(QLatin1String("%d"), QString::number(qMax(0, m_seconds)));
+        return texts().counted("ID_NO_TRIES", m_tries);
+    return texts().counted("ID_DISCONNECT_IN", qMax(0, m_seconds));
 }
 
 PasswordPrompt::State PasswordPrompt::submit(const QString &typed)

@@ -129,9 +129,8 @@ TraySummary offlineSummary(const TStats &stats, TDateTime now)
     if (IsInvoicingDay(today))
         todayText += QLatin1Char(' ') + MainText("ID_INVOICING");
     else
-        todayText += MainText("ID_DAYS_UNTIL_INVOICING")
-                         .replace(QStringLiteral("%d"),
-                                  QString::number(DaysBetween(today, NextInvoicingDay(today))));
+        todayText +=
+            MainCount("ID_DAYS_UNTIL_INVOICING", DaysBetween(today, NextInvoicingDay(today)));
     s.lines = {
         line("ID_TOTAL_COST", stats.CostText(stats.PeriodCostMA, true)),
         line("ID_ONLINE_TIME", stats.DurationText(stats.PeriodDuration)),

@@ -94,7 +94,8 @@ const LangTable &table()
         {"ID_CHARGING_PERIOD", "Charging period", "Perioada de facturare"},
         {"ID_TODAY", "Today", "Azi"},
         {"ID_INVOICING", "invoicing", "facturare"},
-        {"ID_DAYS_UNTIL_INVOICING", "%d days remained until invoicing", "%d zile pana la facturare"},
+        {"ID_DAYS_UNTIL_INVOICING", "%d day remained until invoicing|%d days remained until invoicing",
+         "%d zi pana la facturare|%d zile pana la facturare|%d de zile pana la facturare"},
         // crash and bug reports
         {"ID_APPLICATION_ERROR", "The application encountered an error!\\n(%1)\\n\\nDo you want to send a bug report to the author?",
          "Aplicatia a intampinat o eroare!\\n(%1)\\n\\nDoriti sa trimiteti autorului un raport de eroare?"},
@@ -132,4 +133,9 @@ const LangTable &table()
 QString MainText(const char *id)
 {
     return table().text(id);
+}
+
+QString MainCount(const char *id, qint64 count)
+{
+    return table().counted(id, count);
 }

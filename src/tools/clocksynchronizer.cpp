@@ -243,9 +243,9 @@ void ClockSynchronizer::timeoutTick()
         return;
     QString text = ClockText("ID_TIMEOUT").arg(m_timeoutSeconds);
     if (m_dropped > 0)
-        text +=
-            QLatin1Char(' ') +
-            ClockText("ID_DROPPED").arg(m_dropped).arg(m_dropReasons.join(QStringLiteral(", ")));
+        text += QLatin1Char(' ') + ClockCount("ID_DROPPED", m_dropped)
+                                       .arg(m_dropped)
+                                       .arg(m_dropReasons.join(QStringLiteral(", ")));
     fail(text);
 }
 

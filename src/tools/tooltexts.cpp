@@ -23,7 +23,9 @@ const LangTable &clockTable()
         {"ID_REQUESTING_TIME", "Requesting time...", "Se cere timpul..."},
         {"ID_TIME_RECEIVED", "Time has been received.", "Timpul a fost primit."},
         {"ID_TIMEOUT", "Server timeout [%1 sec.]", "Serverul nu raspunde [%1 sec.]"},
-        {"ID_DROPPED", "%1 replies were dropped: %2.", "%1 raspunsuri au fost ignorate: %2."},
+        {"ID_DROPPED", "%1 reply was dropped: %2.|%1 replies were dropped: %2.",
+         "%1 raspuns a fost ignorat: %2.|%1 raspunsuri au fost ignorate: %2.|"
+         "%1 de raspunsuri au fost ignorate: %2."},
         {"ID_ERROR", "Error: %1", "Eroare: %1"},
         {"ID_SYNC_ABORTED", "Synchronize aborted", "Sincronizare anulata"},
         {"ID_PRESS_FIRST_REQUEST_TIME", "Please press first \"Request time\" button.", "Apasati intai butonul \"Cere timpul\"."},
@@ -169,4 +171,9 @@ QString ProgramsText(const char *id)
 QString ClockText(const char *id)
 {
     return clockTable().text(id);
+}
+
+QString ClockCount(const char *id, qint64 count)
+{
+    return clockTable().counted(id, count);
 }

@@ -172,7 +172,7 @@ private slots:
         QVERIFY(cost > 0);
         form.selectPeriod(ListPeriod::Today);
         QCOMPARE(form.label("lbCostTotalMA")->text(), QStringLiteral("4.00 RON"));
-        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("1 selected records"));
+        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("1 selected record"));
         QHeaderView *header = form.view()->horizontalHeader();
         emit header->sectionClicked(cost);
         QCOMPARE(form.model()->idAt(0), 4); // 2 RON first
@@ -220,7 +220,10 @@ private slots:
         QCOMPARE(form.model()->index(failedRow, reason).data().toString(),
                  QStringLiteral("conectare esuata"));
         QCOMPARE(form.button("sbToate")->text(), QStringLiteral("Toate"));
+        form.selectAll();
+        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("3 inregistrari selectate"));
         LanguageSwitch::set(Language::English);
+        QCOMPARE(form.label("lbInfo")->text(), QStringLiteral("3 selected records"));
         QCOMPARE(form.model()->index(failedRow, reason).data().toString(),
                  QStringLiteral("connection failed"));
     }
@@ -266,6 +269,29 @@ private slots:
         QCOMPARE(form.model()->rowCount(), 3);
     }
 
+    void recordsOfTheMeterShowOnReload()
+    {
+        TDBConectariForm form;
+        form.prepare(false);
+        form.pressPeriod(ListPeriod::All);
+        QCOMPARE(form.model()->rowCount(), 5);
+        // The meter of this program writes through the shared table; another program (or a
+        // second meter) through a connection of its own.
+        add(dt::encodeDateTime(2024, 4, 15, 10), 1);
+        form.pressPeriod(ListPeriod::All);
+        QCOMPARE(form.model()->rowCount(), 6);
+        QCOMPARE(form.label("lbCostTotalMA")->text(), QStringLiteral("22.00 RON"));
+        ConnectionDatabase other(dir.filePath(QStringLiteral("DB/t.dat")));
+        QVERIFY(other.openExisting());
+        TConnectionRecord r = *db->locate(6);
+        r.id = 0;
+        r.costMA = 10;
+        QVERIFY(other.insert(r) > 0);
+        form.pressPeriod(ListPeriod::All);
+        QCOMPARE(form.model()->rowCount(), 7);
+        QCOMPARE(form.label("lbCostTotalMA")->text(), QStringLiteral("32.00 RON"));
+    }
+
     void backupAndRestoreRoundTrip()
     {
         TDBConectariForm form;
@@ -288,10 +314,9 @@ private slots:
         form.restore();
         QCOMPARE(shownText(1), QStringLiteral("Restore succeded!"));
         QCOMPARE(db->count(), 5);
-        // "All" is not re-run: the list stays as it was until a period is picked.
-        QCOMPARE(form.model()->rowCount(), 4);
-        form.pressPeriod(ListPeriod::All);
+        // The list shows the restored table, "All" too.
         QCOMPARE(form.model()->rowCount(), 5);
+        QCOMPARE(form.label("lbCostTotalMA")->text(), QStringLiteral("21.00 RON"));
 
         // A foreign file leaves the table as it was; the current month is listed again.
         const QString foreign = dir.filePath(QStringLiteral("foreign.sav"));

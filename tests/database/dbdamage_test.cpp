@@ -24,8 +24,9 @@ const QString kDepleted = QStringLiteral("The database has been depleted!");
 bool isRepairedText(const QStringList &shown, int kept = -1)
 {
     return shown.size() == 1 && shown[0].startsWith(kRepairedOk + QStringLiteral("\n\n")) &&
-           shown[0].contains(kept < 0 ? QStringLiteral(" records were kept.")
-                                      : QStringLiteral("\n%1 records were kept.").arg(kept)) &&
+           shown[0].contains(kept < 0    ? QStringLiteral(" kept.\n")
+                             : kept == 1 ? QStringLiteral("\n1 record was kept.")
+                                         : QStringLiteral("\n%1 records were kept.").arg(kept)) &&
            shown[0].contains(QStringLiteral("The damaged file was kept as "));
 }
 
@@ -125,7 +126,8 @@ TEST_F(DbDamageTest, DamagedTablePageIsSalvaged)
     const DbOpenResult result = db.open();
     ASSERT_EQ(result, DbOpenResult::Repaired) << qPrintable(shownTexts().join(QLatin1Char('|')));
     const int saved = db.count();
-    EXPECT_TRUE(isRepairedText(shownTexts(), saved)) << qPrintable(shownTexts().join(QLatin1Char('|')));
+    EXPECT_TRUE(isRepairedText(shownTexts(), saved))
+        << qPrintable(shownTexts().join(QLatin1Char('|')));
     EXPECT_EQ(MessageSeam::shown()[0].kind, MsgKind::Warning);
     EXPECT_GT(saved, 2800);
     EXPECT_LT(saved, 3000);
@@ -231,7 +233,8 @@ TEST_F(DbDamageTest, TableCutToHalfKeepsTheRecordsOfItsSurvivingPages)
     const int kept = db.count();
     EXPECT_GT(kept, 3000 * 30 / 100);
     EXPECT_LT(kept, 3000 * 60 / 100);
-    EXPECT_TRUE(isRepairedText(shownTexts(), kept)) << qPrintable(shownTexts().join(QLatin1Char('|')));
+    EXPECT_TRUE(isRepairedText(shownTexts(), kept))
+        << qPrintable(shownTexts().join(QLatin1Char('|')));
     for (const TConnectionRecord &r : db.records({}))
         ASSERT_DOUBLE_EQ(r.costMA, r.id - 1);
     EXPECT_EQ(db.insert(MakeRecord(46000)), 3001);

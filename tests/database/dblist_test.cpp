@@ -239,11 +239,12 @@ protected:
         model.setColumns({0, 3, 6}); // User, Time connected, Cost
         model.reload(RecordFilter{});
     }
-    QStringList users() const
+    QStringList users() const { return usersOf(model); }
+    static QStringList usersOf(const ConnectionListModel &m)
     {
         QStringList out;
-        for (int row = 0; row < model.rowCount(); ++row)
-            out.append(model.data(model.index(row, 1)).toString());
+        for (int row = 0; row < m.rowCount(); ++row)
+            out.append(m.data(m.index(row, 1)).toString());
         return out;
     }
     std::unique_ptr<ConnectionDatabase> db;
@@ -283,4 +284,133 @@ TEST_F(ListModelTest, TotalsRangesAndRemoval)
     byUser.user = QStringLiteral("ȘT");
     model.reload(byUser);
     EXPECT_EQ(users(), QStringList{"ștefan"});
+}
+
+// The list keeps its rows between reloads only while the table holds what they were read from:
+// each kind of change shows on the next reload, with the figures of a list read afresh.
+TEST_F(ListModelTest, AReloadShowsEveryChangeOfTheTable)
+{
+    const QString saved = dir.filePath(QStringLiteral("saved.sav"));
+    ASSERT_TRUE(db->backup(saved));
+    ConnectionDatabase other(path()); // another program on the same file
+    ASSERT_TRUE(other.openExisting()) << qPrintable(other.lastError());
+    TConnectionRecord changed = *db->locate(ids[0]);
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        int rows;
+        double costMA;
+    } steps[] = {
+        {"nothing", [] {}, 4, 10},
+        {"a record of the meter", [&] { db->insert(MakeRecord(at(2024, 1, 8, 10), 5)); }, 5, 15},
+        {"a record of another program", [&] { other.insert(MakeRecord(at(2024, 1, 9, 10), 6)); }, 6,
+         21},
+        {"a recalculation",
+         [&] {
+             changed.costMA = 30;
+             db->updateAll({changed});
+         },
+         6, 48},
+        {"a recalculation by another program",
+         [&] {
+             changed.costMA = 31;
+             other.updateAll({changed});
+         },
+         6, 49},
+        {"a deletion", [&] { db->remove(ids[1]); }, 5, 48},
+        {"a restore", [&] { db->restore(saved); }, 4, 10},
+        {"a reopen",
+         [&] {
+             db->close();
+             other.insert(MakeRecord(at(2024, 1, 10, 10), 2));
+             db->open();
+         },
+         5, 12},
+    };
+    for (const auto &step : steps) {
+        model.sort(3, Qt::DescendingOrder); // and back to insertion order on reload
+        step.change();
+        model.reload(RecordFilter{});
+        ConnectionListModel fresh;
+        fresh.setDatabase(db.get());
+        fresh.setColumns(model.columns());
+        fresh.reload(RecordFilter{});
+        ASSERT_EQ(model.rowCount(), step.rows) << step.what;
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.idAt(row), fresh.idAt(row)) << step.what;
+        EXPECT_EQ(model.totals().costMA, fresh.totals().costMA) << step.what;
+        EXPECT_DOUBLE_EQ(model.totals().costMA, step.costMA) << step.what;
+        EXPECT_EQ(model.totals().count, step.rows) << step.what;
+    }
+    // Another filter lists what it lets through, and the first one everything again.
+    RecordFilter byUser;
+    byUser.user = QStringLiteral("bog");
+    model.reload(byUser);
+    EXPECT_EQ(users(), QStringList{"bogdan"});
+    model.reload(RecordFilter{});
+    EXPECT_EQ(model.rowCount(), 5);
+    // Reading changes nothing the stamp sees.
+    const ConnectionDatabase::ChangeStamp before = db->changeStamp();
+    (void)db->locate(ids[0]);
+    (void)db->SumCostMA(at(2024, 1, 1), at(2024, 1, 31));
+    EXPECT_TRUE(db->changeStamp() == before);
+}
+
+// The ids a filter lets through are those of its records, the list shows them in insertion order
+// with their totals (also when the engine reads them in the order of moments), and the room
+// made before reading them is never less than they need.
+TEST_F(ListModelTest, IdsAndRowBoundsOfFilters)
+{
+    TConnectionRecord dollars = MakeRecord(at(2024, 1, 3, 9), 7);
+    dollars.monedaCalcul = dollars.monedaAfisare = QStringLiteral("USD");
+    dollars.zecimaleMA = 3;
+    ids.append(db->insert(dollars)); // newest "ID", earliest moment
+    RecordFilter month;
+    month.byPeriod = true;
+    month.fromDay = at(2024, 1, 1);
+    month.toDay = at(2024, 1, 31);
+    RecordFilter all;
+    RecordFilter january;
+    january.byPeriod = true;
+    january.fromDay = at(2024, 1, 5);
+    january.toDay = at(2024, 1, 6);
+    RecordFilter user;
+    user.user = QStringLiteral("C");
+    RecordFilter none;
+    none.connection = QStringLiteral("nobody");
+    const auto check = [&](const char *when) {
+        for (const RecordFilter *f : {&all, &month, &january, &user, &none}) {
+            QList<int> expected;
+            ListTotals sums;
+            db->forEachRecord(*f, [&](const TConnectionRecord &r) {
+                expected.append(r.id);
+                sums.add(r);
+                return true;
+            });
+            EXPECT_EQ(db->ids(*f), expected) << when;
+            EXPECT_GE(db->rowsBound(*f), expected.size()) << when;
+            ConnectionListModel list;
+            list.setDatabase(db.get());
+            list.reload(*f);
+            QList<int> listed;
+            for (int row = 0; row < list.rowCount(); ++row)
+                listed.append(list.idAt(row));
+            EXPECT_EQ(listed, expected) << when;
+            const ListTotals t = list.totals();
+            EXPECT_EQ(t.count, sums.count) << when;
+            EXPECT_EQ(t.costMA, sums.costMA) << when;
+            EXPECT_EQ(t.costMC, sums.costMC) << when;
+            EXPECT_EQ(t.displayText(), sums.displayText()) << when;
+            EXPECT_EQ(t.calculationText(), sums.calculationText()) << when;
+        }
+    };
+    check("five records");
+    EXPECT_EQ(db->ids(month).size(), 5);
+    EXPECT_EQ(db->ids(january), (QList<int>{ids[0], ids[2]}));
+    db->remove(ids[1]);
+    check("one deleted");
+    for (int id : ids)
+        db->remove(id);
+    check("empty");
+    EXPECT_EQ(db->rowsBound(all), 0);
 }

@@ -1,3 +1,4 @@
+#include "common/langtext.h"
 #include "database/invoicing.h"
 #include "database/stats.h"
 #include "dbfixture.h"
@@ -184,7 +185,15 @@ TEST_F(StatsTest, TextForms)
 {
     add(At(2024, 3, 5, 10), 1234.5, 1.5, qint64(1536) * 1048576);
     const TStats s = compute(At(2024, 3, 10));
-    EXPECT_EQ(s.CountText(s.PeriodCount), QStringLiteral("1 connections"));
+    EXPECT_EQ(s.CountText(s.PeriodCount), QStringLiteral("1 connection"));
+    EXPECT_EQ(s.CountText(2), QStringLiteral("2 connections"));
+    LanguageSwitch::set(Language::Romanian);
+    EXPECT_EQ(s.CountText(1), QStringLiteral("1 conectare"));
+    EXPECT_EQ(s.CountText(19), QStringLiteral("19 conectari"));
+    EXPECT_EQ(s.CountText(20), QStringLiteral("20 de conectari"));
+    EXPECT_EQ(s.CountText(101), QStringLiteral("101 conectari"));
+    EXPECT_EQ(s.CountText(120), QStringLiteral("120 de conectari"));
+    LanguageSwitch::set(Language::English);
     EXPECT_EQ(s.CostText(s.PeriodCostMA, true), QStringLiteral("1,234.50 RON"));
     EXPECT_EQ(s.CostText(s.PeriodCostMA, false), QStringLiteral("1,234.50"));
     EXPECT_EQ(s.DurationText(s.PeriodDuration), QStringLiteral("36:00:00"));

@@ -46,7 +46,7 @@ TEST_F(AskPasswordTest, TriesModeAllowsThreeAttempts)
     EXPECT_TRUE(AskPassword(PasswordMode::Tries));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("You have 3 tries remaining"),
                                   QStringLiteral("You have 2 tries remaining"),
-                                  QStringLiteral("You have 1 tries remaining")}));
+                                  QStringLiteral("You have 1 try remaining")}));
 
     lines.clear();
     typeInOrder(
@@ -68,7 +68,7 @@ TEST_F(AskPasswordTest, CountdownModeRunsOutWhateverWasTyped)
     typeInOrder(steps);
     EXPECT_FALSE(AskPassword(PasswordMode::Countdown));
     EXPECT_EQ(lines.first(), QStringLiteral("Disconnect in 5 seconds"));
-    EXPECT_EQ(lines.last(), QStringLiteral("Disconnect in 1 seconds"));
+    EXPECT_EQ(lines.last(), QStringLiteral("Disconnect in 1 second"));
 
     // Wrong texts are not counted: any number of them, then the right one in time.
     typeInOrder({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),

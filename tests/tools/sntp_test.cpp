@@ -225,7 +225,9 @@ TEST_F(ClockExchange, FaultyRepliesAreDroppedAndTheWaitEndsAtTheTimeOut)
         EXPECT_FALSE(clock.busy());
         EXPECT_TRUE(clock.error());
         EXPECT_FALSE(clock.timeReceived());
-        EXPECT_TRUE(clock.status().startsWith(QStringLiteral("Server timeout [10 sec.]")));
+        EXPECT_TRUE(clock.status().startsWith(
+            QStringLiteral("Server timeout [10 sec.] 1 reply was dropped: ")))
+            << clock.status().toStdString();
         EXPECT_TRUE(clock.status().contains(QString::fromUtf8(c.reason)))
             << c.name << ": " << clock.status().toStdString();
     }
