@@ -97,6 +97,12 @@ IniFile::IniFile(const QString &path) : m_path(path), d(std::make_unique<Data>()
         m_readable = false;
 }
 
+IniFile::IniFile(const QString &path, Replace) : m_path(path), d(std::make_unique<Data>())
+{
+    d->ini.SetSpaces(false);
+    m_changed = true;
+}
+
 IniFile::~IniFile() = default;
 
 std::unique_ptr<IniFile> IniFile::fromBytes(const QByteArray &bytes)

@@ -17,6 +17,10 @@
 class IniFile {
 public:
     explicit IniFile(const QString &path);
+    // Starts empty whatever the file holds: for writers that replace the whole file, which
+    // `save` then writes even when nothing was added.
+    struct Replace {};
+    IniFile(const QString &path, Replace);
     ~IniFile();
     // The same reading of text held in memory (a downloaded file); it has no path to save to.
     static std::unique_ptr<IniFile> fromBytes(const QByteArray &bytes);

@@ -320,8 +320,7 @@ bool WritePlanDocument(const PlanDocument &doc, const QString &path, QString *er
     if (!problems.isEmpty())
         return fail(problems.first().text());
 
-    IniFile ini(path);
-    ini.clear();
+    IniFile ini(path, IniFile::Replace{}); // the whole file is written anew
     const auto text = [&ini](const QString &s, const QString &k, const QString &v) {
         ini.writeString(s, k, v);
     };

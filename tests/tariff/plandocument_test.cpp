@@ -333,3 +333,222 @@ TEST_F(PlanDocumentTest, CheckPlanListsBandProblemsAsPlanCheckDoes)
                                                 "\"Band\"")))
         << qPrintable(fromDoc.join('\n'));
 }
+
+namespace {
+// Every kind of field, with the values whose written form is easy to get wrong: a day's thirds,
+// a sum that is not exact, an integral date, tiny and large prices, blanks and quotes that only
+// survive in quotes, text beyond ASCII, comments of several lines.
+PlanDocument documentOfEveryKind(PlanType type)
+{
+    PlanDocument doc = NewPlanDocument(QStringLiteral("RON (Romanian Leu)"));
+    doc.provider = QStringLiteral(" Provider with blanks ");
+    doc.description = QStringLiteral("\"quoted\"");
+    doc.author = QStringLiteral("Mărgărit Ştefan = [x]; #y");
+    doc.comments = QStringLiteral("line one\nline two\r\nthree");
+    doc.type = type;
+    doc.displayDecimals = 2;
+    doc.differentCurrency = true;
+    doc.calcCurrency = QStringLiteral("EUR (Euro)");
+    doc.calcDecimals = 3;
+    doc.rate = 4.9731;
+    doc.includeVat = false;
+    doc.vat = 19;
+    doc.takeRate = false;
+    doc.invoiceDay = 15;
+    doc.subscriptionPrice = 0.1 + 0.2;
+    doc.includedHours = 10;
+    doc.includedMinutes = 59;
+    doc.includedSeconds = 1;
+    doc.includedKB = 1048576;
+    const auto band = [](const char *name, double from, double to, double value, int period,
+                         int colour) {
+        TPalier b;
+        b.Descriere = QString::fromUtf8(name);
+        b.Inceput = from;
+        b.Sfarsit = to;
+        b.ValoareImpuls = value;
+        b.PerTaxare = period;
+        b.Culoare = colour;
+        return b;
+    };
+    doc.days[0] = {band("Morning", 0, 1.0 / 3.0, 0.0125, 60, 0xFF8000),
+                   band("Rest", 1.0 / 3.0, 0, 1e-7, 1, 0)};
+    doc.days[3] = {band("", 0.5 + 1.0 / 86400, 0.75, 123456789.125, 2147483647, 0xFFFFFF)};
+    doc.days[6] = {band("Duminică", 0, 0, 0, 30, 65280)};
+    TZiSpeciala day;
+    day.Descriere = QStringLiteral("Anul nou");
+    day.Data = dt::encodeDate(2027, 1, 1);
+    day.FiecareAn = true;
+    doc.specialDays.append(day);
+    doc.specialBands.append({band("Holiday", 0, 0, 0.05, 120, 255)});
+    day.Descriere = QStringLiteral("Once");
+    day.Data = dt::encodeDate(2028, 4, 16);
+    day.FiecareAn = false;
+    doc.specialDays.append(day);
+    doc.specialBands.append(TPalierList());
+    return doc;
+}
+} // namespace
+
+TEST_F(PlanDocumentTest, WritesTheBytesPlanFilesHave)
+{
+    // The layout every plan written so far has; a change here changes every saved plan.
+    const QByteArray common = "[FormatWPT]\n"
+                              "Versiune=1.0\n"
+                              "\n"
+                              "\n"
+                              "[Info]\n"
+                              "Provider=\" Provider with blanks \"\n"
+                              "Descriere=\"\"quoted\"\"\n"
+                              "Realizator=Mărgărit Ştefan = [x]; #y\n"
+                              "Comentarii=line one|line two|three\n";
+    const QByteArray days = "[Luni]\n"
+                            "Nr. paliere=2\n"
+                            "\n"
+                            "\n"
+                            "[Luni_0]\n"
+                            "Descriere=Morning\n"
+                            "Inceput=0\n"
+                            "Sfarsit=0.333333333333333\n"
+                            "Valoare impuls=0.0125\n"
+                            "Per. taxare=60\n"
+                            "Culoare=16744448\n"
+                            "\n"
+                            "\n"
+                            "[Luni_1]\n"
+                            "Descriere=Rest\n"
+                            "Inceput=0.333333333333333\n"
+                            "Sfarsit=0\n"
+                            "Valoare impuls=1e-07\n"
+                            "Per. taxare=1\n"
+                            "Culoare=0\n"
+                            "\n"
+                            "\n"
+                            "[Marti]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Miercuri]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Joi]\n"
+                            "Nr. paliere=1\n"
+                            "\n"
+                            "\n"
+                            "[Joi_0]\n"
+                            "Descriere=\n"
+                            "Inceput=0.500011574074074\n"
+                            "Sfarsit=0.75\n"
+                            "Valoare impuls=123456789.125\n"
+                            "Per. taxare=2147483647\n"
+                            "Culoare=16777215\n"
+                            "\n"
+                            "\n"
+                            "[Vineri]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Sambata]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Duminica]\n"
+                            "Nr. paliere=1\n"
+                            "\n"
+                            "\n"
+                            "[Duminica_0]\n"
+                            "Descriere=Duminică\n"
+                            "Inceput=0\n"
+                            "Sfarsit=0\n"
+                            "Valoare impuls=0\n"
+                            "Per. taxare=30\n"
+                            "Culoare=65280\n"
+                            "\n"
+                            "\n"
+                            "[Zile speciale]\n"
+                            "Nr=2\n"
+                            "\n"
+                            "\n"
+                            "[ZiSpeciala_0]\n"
+                            "Descriere=Anul nou\n"
+                            "Data=46388\n"
+                            "Fiecare an=1\n"
+                            "Nr. paliere=1\n"
+                            "\n"
+                            "\n"
+                            "[ZiSpeciala_0_0]\n"
+                            "Descriere=Holiday\n"
+                            "Inceput=0\n"
+                            "Sfarsit=0\n"
+                            "Valoare impuls=0.05\n"
+                            "Per. taxare=120\n"
+                            "Culoare=255\n"
+                            "\n"
+                            "\n"
+                            "[ZiSpeciala_1]\n"
+                            "Descriere=Once\n"
+                            "Data=46859\n"
+                            "Fiecare an=0\n"
+                            "Nr. paliere=0\n";
+    const QByteArray time = common +
+                            "Tip abonament=0\n"
+                            "Moneda afisare=RON (Romanian Leu)\n"
+                            "ZecimaleMA=2\n"
+                            "Moneda calcul=EUR (Euro)\n"
+                            "ZecimaleMC=3\n"
+                            "Paritate=4.9731\n"
+                            "IncludeTVA=0\n"
+                            "TVA=19\n"
+                            "Ia curs=0\n"
+                            "\n"
+                            "\n"
+                            "[Abonament]\n"
+                            "Zi facturare=15\n"
+                            "Pret abonament=0.3\n"
+                            "Ore incluse=10\n"
+                            "Minute incluse=59\n"
+                            "Secunde incluse=1\n"
+                            "\n"
+                            "\n" +
+                            days;
+    QByteArray traffic = time;
+    traffic.replace("Tip abonament=0", "Tip abonament=1");
+    traffic.replace("Ore incluse=10\nMinute incluse=59\nSecunde incluse=1\n",
+                    "KB inclusi=1048576\n");
+    const std::pair<PlanType, QByteArray> cases[] = {{PlanType::Time, time},
+                                                     {PlanType::Traffic, traffic}};
+    for (const auto &[type, expected] : cases) {
+        const QString path = folder() + QStringLiteral("/every.wp5");
+        QString error;
+        ASSERT_TRUE(WritePlanDocument(documentOfEveryKind(type), path, &error))
+            << qPrintable(error);
+        EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
+        // Read back, it writes the same bytes again.
+        PlanDocument again;
+        ASSERT_TRUE(ReadPlanDocument(path, again).ok());
+        ASSERT_TRUE(WritePlanDocument(again, path));
+        EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
+    }
+}
+
+TEST_F(PlanDocumentTest, ShippedPlansWriteBackAsTheyAre)
+{
+    const QDir shipped(qEnvironmentVariable("WIREPENNY_DATA_DIR") + QStringLiteral("/Tariffs"));
+    const QStringList names = shipped.entryList({QStringLiteral("*.wp5")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << qPrintable(shipped.path());
+    for (const QString &name : names) {
+        PlanDocument doc;
+        ASSERT_TRUE(ReadPlanDocument(shipped.filePath(name), doc).ok()) << qPrintable(name);
+        const QString copy = folder() + QLatin1Char('/') + name;
+        ASSERT_TRUE(WritePlanDocument(doc, copy)) << qPrintable(name);
+        // The shipped files part sections by one blank line, the writer by two; nothing else
+        // differs.
+        QByteArray expected = readAll(shipped.filePath(name));
+        expected.replace("\n\n[", "\n\n\n[");
+        EXPECT_EQ(readAll(copy).toStdString(), expected.toStdString()) << qPrintable(name);
+        PlanDocument again;
+        ASSERT_TRUE(ReadPlanDocument(copy, again).ok()) << qPrintable(name);
+        EXPECT_EQ(again, doc) << qPrintable(name);
+    }
+}

@@ -1,0 +1,240 @@
+// The INI layer, with its quicker ways through SimpleIni, reads and writes exactly what SimpleIni
+// used plainly makes of the same text: the same sections, keys and values, and the same bytes
+// written after the same changes. Random files mix comments, blank lines, CR LF, names differing
+// in case, repeated sections and keys and lines that are none of these.
+#include "common/inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <SimpleIni.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+class Generator {
+public:
+    explicit Generator(unsigned seed) : m_rng(seed) {}
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+
+    std::string name()
+    {
+        static const char *const names[] = {"Info", "INFO", "info", "Zi_1", "zi_1", "A b",
+                                            "Key",  "kEy",  "x",    "Tarif", "\xC8\x9B" "ara"};
+        if (pick(3) == 0) // enough names for sections of many keys
+            return (pick(2) ? "k" : "K") + std::to_string(pick(14));
+        return names[pick(std::size(names))];
+    }
+
+    std::string blanks()
+    {
+        static const char *const b[] = {"", "", " ", "\t", "  "};
+        return b[pick(5)];
+    }
+
+    std::string newline()
+    {
+        static const char *const n[] = {"\n", "\n", "\n", "\r\n", "\r"};
+        return n[pick(5)];
+    }
+
+    std::string value()
+    {
+        static const char *const v[] = {"", "1", "0.25", "a=b", "\"q\"", "x ; y", "[z]", "#"};
+        return v[pick(8)];
+    }
+
+    std::string line()
+    {
+        switch (pick(9)) {
+        case 0:
+            return blanks() + (pick(2) ? ";" : "#") + " note " + std::to_string(pick(5));
+        case 1:
+            return blanks();
+        case 2:
+            return blanks() + "[" + blanks() + name() + blanks() + "]" + (pick(4) ? "" : " tail");
+        case 3:
+            return pick(6) ? "" : "=orphan";
+        case 4:
+            return "no equals here";
+        default:
+            return blanks() + name() + blanks() + "=" + blanks() + value() + blanks();
+        }
+    }
+
+    std::string file()
+    {
+        std::string out;
+        const int lines = pick(60);
+        for (int i = 0; i < lines; ++i)
+            out += line() + newline();
+        if (pick(3) == 0)
+            out += line(); // no line end at the end
+        return out;
+    }
+
+private:
+    std::mt19937 m_rng;
+};
+
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string savedBy(const CSimpleIniA &ref)
+{
+    std::string out;
+    ref.Save(out, false);
+    return out;
+}
+
+void expectSame(const IniFile &ini, const CSimpleIniA &ref, const std::string &input)
+{
+    SCOPED_TRACE(input);
+    EXPECT_EQ(ini.toUtf8().toStdString(), savedBy(ref));
+    CSimpleIniA::TNamesDepend sections;
+    ref.GetAllSections(sections);
+    sections.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList names;
+    for (const auto &s : sections) {
+        names << QString::fromUtf8(s.pItem);
+        CSimpleIniA::TNamesDepend keys;
+        ref.GetAllKeys(s.pItem, keys);
+        keys.sort(CSimpleIniA::Entry::LoadOrder());
+        QStringList keyNames;
+        for (const auto &k : keys) {
+            keyNames << QString::fromUtf8(k.pItem);
+            const QString v = QString::fromUtf8(ref.GetValue(s.pItem, k.pItem));
+            const QString unquoted = v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"')
+                                         ? v.mid(1, v.size() - 2)
+                                         : v;
+            EXPECT_EQ(ini.readString(QString::fromUtf8(s.pItem), QString::fromUtf8(k.pItem)),
+                      unquoted);
+        }
+        EXPECT_EQ(ini.keys(QString::fromUtf8(s.pItem)), keyNames);
+    }
+    EXPECT_EQ(ini.sections(), names);
+}
+} // namespace
+
+TEST(IniFileFormat, ReadsAndWritesAsSimpleIniDoes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.ini"));
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        Generator gen(seed);
+        const std::string input = gen.file();
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(input.data(), qint64(input.size()));
+        }
+        IniFile ini(path);
+        CSimpleIniA ref(true, false, false);
+        ref.SetSpaces(false);
+        ref.LoadData(input.data(), input.size());
+        expectSame(ini, ref, input);
+
+        // The same changes on both: values set (new and existing keys, other spellings),
+        // keys and sections erased, sections made again.
+        for (int op = 0; op < 12; ++op) {
+            const std::string section = gen.name();
+            const std::string key = gen.name();
+            switch (gen.pick(4)) {
+            case 0:
+                ini.eraseKey(q(section), q(key));
+                ref.Delete(section.c_str(), key.c_str());
+                break;
+            case 1:
+                if (gen.pick(3) == 0) {
+                    ini.eraseSection(q(section));
+                    ref.Delete(section.c_str(), nullptr);
+                    break;
+                }
+                [[fallthrough]];
+            default: {
+                const std::string value = std::to_string(gen.pick(1000));
+                ASSERT_TRUE(ini.writeString(q(section), q(key), q(value)));
+                ref.SetValue(section.c_str(), key.c_str(), value.c_str());
+            }
+            }
+        }
+        expectSame(ini, ref, input + "\n(after changes)");
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(IniFileFormat, ManyKeysInOneSectionStayFoundAndOrdered)
+{
+    // Keys written, rewritten in other spellings and erased in one large section.
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("big.ini")));
+    CSimpleIniA ref(true, false, false);
+    ref.SetSpaces(false);
+    for (int i = 0; i < 300; ++i) {
+        const std::string key = "Key" + std::to_string(i % 120);
+        const std::string value = std::to_string(i);
+        ASSERT_TRUE(ini.writeString(QStringLiteral("S"), q(key), q(value)));
+        ref.SetValue("S", key.c_str(), value.c_str());
+        if (i % 7 == 0) {
+            const std::string gone = "KEY" + std::to_string(i % 50);
+            ini.eraseKey(QStringLiteral("s"), q(gone));
+            ref.Delete("s", gone.c_str());
+        }
+    }
+    expectSame(ini, ref, "300 writes");
+    EXPECT_TRUE(ini.hasKey(QStringLiteral("S"), QStringLiteral("key119")));
+    EXPECT_FALSE(ini.hasKey(QStringLiteral("S"), QStringLiteral("key120")));
+}
+
+TEST(IniFileFormat, ReplaceStartsEmptyAndAlwaysWrites)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.ini"));
+    {
+        IniFile old(path);
+        old.writeString(QStringLiteral("Old"), QStringLiteral("k"), QStringLiteral("v"));
+        ASSERT_TRUE(old.save());
+    }
+    IniFile fresh(path, IniFile::Replace{});
+    EXPECT_FALSE(fresh.hasSection(QStringLiteral("Old")));
+    ASSERT_TRUE(fresh.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray());
+}
+
+TEST(IniFileFormat, RealsReadAsQtReadsThem)
+{
+    // Plain decimals take a quicker way than other spellings; both agree with QString::toDouble.
+    QStringList texts{QStringLiteral("0"),        QStringLiteral("-0"),     QStringLiteral("+1.5"),
+                      QStringLiteral(".5"),       QStringLiteral("5."),     QStringLiteral("."),
+                      QStringLiteral("-"),        QStringLiteral("+"),      QStringLiteral("1.2.3"),
+                      QStringLiteral("1e3"),      QStringLiteral("1,5"),    QStringLiteral(" 2.25 "),
+                      QStringLiteral("0x10"),     QStringLiteral("inf"),    QStringLiteral("nan"),
+                      QStringLiteral("--1"),      QStringLiteral("1-"),     QStringLiteral("\u0661"),
+                      QStringLiteral("0.000694444444444444"),
+                      QStringLiteral("123456789012345678901234567890.123456789012345678901")};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::uniform_real_distribution<double>(-1e6, 1e6)(rng) /
+                         std::pow(10.0, std::uniform_int_distribution<int>(0, 12)(rng));
+        texts << QString::number(v, 'g', 15) << QString::number(v, 'f', 17);
+    }
+    for (const QString &t : texts) {
+        bool ok = false;
+        const double expected = t.trimmed().toDouble(&ok);
+        double got = 0;
+        const bool parsed = IniFile::parseReal(t, &got);
+        EXPECT_EQ(parsed, ok && std::isfinite(expected)) << t.toStdString();
+        if (parsed) {
+            EXPECT_EQ(got, expected) << t.toStdString();
+            EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t.toStdString();
+        }
+    }
+}
