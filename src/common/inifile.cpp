@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <SimpleIni.h>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 struct IniFile::Data {
-    CSimpleIniA ini{true, false, false}; // UTF-8, no duplicate keys, no multi-line values
+    using Ini = CSimpleIniA;
+    Ini ini{true, false, false}; // UTF-8, no duplicate keys, no multi-line values
 };
 
 namespace {
@@ -75,6 +78,84 @@ QString unquoted(const char *stored)
     if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
         return v.mid(1, v.size() - 2);
     return v;
+}
+
+// A stored value without the quotes `unquoted` removes.
+std::string_view unquotedBytes(const char *stored)
+{
+    std::string_view v(stored);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A plain decimal ("-12.5", "+3", ".5", "0.000694444444444444"): digits with at most one "."
+// and an optional sign, as every real this program writes looks. Read without Qt's general
+// parser, which costs most of the time of reading a large plan; both round correctly. Anything
+// else (blanks, exponents, other digits) is left to the general parser.
+bool parsePlainDecimal(std::string_view t, double *value)
+{
+    if (t.size() >= 64) // left to the general parser, as long texts always were
+        return false;
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    const std::string_view body = !t.empty() && t.front() == '-' ? t.substr(1) : t;
+    bool digits = false;
+    bool point = false;
+    for (const char c : body) {
+        if (isDigit(c))
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digits)
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+// A plain whole number ("-12", "007"), read without Qt's general parser. Anything else,
+// including a number too large, is left to it.
+bool parsePlainInteger(std::string_view t, qint64 *value)
+{
+    const std::string_view body = !t.empty() && t.front() == '-' ? t.substr(1) : t;
+    if (body.empty())
+        return false;
+    for (const char c : body) {
+        if (!isDigit(c))
+            return false;
+    }
+    qint64 v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size())
+        return false;
+    *value = v;
+    return true;
+}
+
+// The text of a QString when it is all ASCII and short, for the plain parsers above.
+std::string_view asciiOf(QStringView text, char (&buf)[64])
+{
+    if (text.size() >= qsizetype(sizeof buf))
+        return {};
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return {};
+        buf[n++] = char(c.unicode());
+    }
+    return std::string_view(buf, size_t(n));
 }
 } // namespace
 
@@ -154,6 +235,55 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 {
     const char *v = d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr);
     return v ? unquoted(v) : def;
+}
+
+IniFile::Section IniFile::section(const QString &name) const
+{
+    Section s;
+    s.m_keys = d->ini.GetSection(utf8(name).c_str());
+    return s;
+}
+
+const char *IniFile::Section::value(const char *key) const
+{
+    if (!m_keys)
+        return nullptr;
+    const auto *keys = static_cast<const Data::Ini::TKeyVal *>(m_keys);
+    const auto it = keys->find(Data::Ini::Entry(key));
+    return it == keys->end() ? nullptr : it->second;
+}
+
+QString IniFile::Section::readString(const char *key, const QString &def) const
+{
+    const char *v = value(key);
+    return v ? unquoted(v) : def;
+}
+
+qint64 IniFile::Section::readInt64(const char *key, qint64 def) const
+{
+    const char *stored = value(key);
+    if (!stored)
+        return def;
+    qint64 v = 0;
+    if (parsePlainInteger(unquotedBytes(stored), &v))
+        return v;
+    return parseInt64(unquoted(stored), &v) ? v : def;
+}
+
+bool IniFile::Section::readBool(const char *key, bool def) const
+{
+    return readInt64(key, def ? 1 : 0) != 0;
+}
+
+double IniFile::Section::readReal(const char *key, double def) const
+{
+    const char *stored = value(key);
+    if (!stored)
+        return def;
+    double v = 0;
+    if (parsePlainDecimal(unquotedBytes(stored), &v))
+        return v;
+    return parseReal(unquoted(stored), &v) ? v : def;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
@@ -333,6 +463,9 @@ bool IniFile::parseReal(const QString &text, double *value)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
+    char buf[64];
+    if (parsePlainDecimal(asciiOf(t, buf), value))
+        return true;
     bool ok = false;
     const double v = t.toDouble(&ok); // C locale: "." only
     if (!ok || !std::isfinite(v))
@@ -344,6 +477,9 @@ bool IniFile::parseReal(const QString &text, double *value)
 bool IniFile::parseInt64(const QString &text, qint64 *value)
 {
     const QString t = text.trimmed();
+    char buf[64];
+    if (parsePlainInteger(asciiOf(t, buf), value))
+        return true;
     bool ok = false;
     qint64 v = 0;
     if (t.startsWith(QLatin1Char('$')))

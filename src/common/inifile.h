@@ -42,6 +42,24 @@ public:
     bool readBool(const QString &section, const QString &key, bool def = false) const;
     double readReal(const QString &section, const QString &key, double def = 0.0) const;
 
+    // One section read key after key, the section looked up once: for files of many sections
+    // (plans). Keys are given as UTF-8 literals. Reads as the functions above do. Valid while
+    // the file is not changed.
+    class Section {
+    public:
+        bool exists() const { return m_keys != nullptr; }
+        QString readString(const char *key, const QString &def = {}) const;
+        qint64 readInt64(const char *key, qint64 def = 0) const;
+        bool readBool(const char *key, bool def = false) const;
+        double readReal(const char *key, double def = 0.0) const;
+
+    private:
+        friend class IniFile;
+        const char *value(const char *key) const;
+        const void *m_keys = nullptr;
+    };
+    Section section(const QString &name) const;
+
     // False, and nothing written, when the name or the value is refused (see above).
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, qint64 value);

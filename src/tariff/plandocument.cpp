@@ -17,19 +17,6 @@ const QString kZileSpeciale = QStringLiteral("Zile speciale");
 const QString kNrPaliere = QStringLiteral("Nr. paliere");
 const QString kDescriere = QStringLiteral("Descriere");
 
-// Lenient readers: what does not parse reads as the default, the rest as it is.
-qint64 readInt(const IniFile &ini, const QString &section, const QString &key, qint64 def)
-{
-    qint64 v = 0;
-    return IniFile::parseInt64(ini.readString(section, key), &v) ? v : def;
-}
-
-double readReal(const IniFile &ini, const QString &section, const QString &key, double def)
-{
-    double v = 0;
-    return IniFile::parseReal(ini.readString(section, key), &v) ? v : def;
-}
-
 qint32 toInt32(qint64 v)
 {
     // A value a band cannot hold reads as 0, which the validator names.
@@ -38,21 +25,22 @@ qint32 toInt32(qint64 v)
                : 0;
 }
 
-TPalierList readBands(const IniFile &ini, const QString &section)
+// Numbers that do not parse read as their defaults, the rest as they are.
+TPalierList readBands(const IniFile &ini, const QString &section, const IniFile::Section &owner)
 {
     TPalierList bands;
-    const qint64 count = readInt(ini, section, kNrPaliere, 0);
+    const qint64 count = owner.readInt64("Nr. paliere", 0);
     for (qint64 i = 0; i < count && i <= PlanRange::kBandCount.max; ++i) {
-        const QString s = section + QLatin1Char('_') + QString::number(i);
-        if (!ini.hasSection(s))
+        const IniFile::Section s = ini.section(section + QLatin1Char('_') + QString::number(i));
+        if (!s.exists())
             break;
         TPalier b;
-        b.Descriere = ini.readString(s, kDescriere);
-        b.Inceput = readReal(ini, s, QStringLiteral("Inceput"), 0);
-        b.Sfarsit = readReal(ini, s, QStringLiteral("Sfarsit"), 0);
-        b.ValoareImpuls = readReal(ini, s, QStringLiteral("Valoare impuls"), 0);
-        b.PerTaxare = toInt32(readInt(ini, s, QStringLiteral("Per. taxare"), 0));
-        b.Culoare = toInt32(readInt(ini, s, QStringLiteral("Culoare"), 0));
+        b.Descriere = s.readString("Descriere");
+        b.Inceput = s.readReal("Inceput", 0);
+        b.Sfarsit = s.readReal("Sfarsit", 0);
+        b.ValoareImpuls = s.readReal("Valoare impuls", 0);
+        b.PerTaxare = toInt32(s.readInt64("Per. taxare", 0));
+        b.Culoare = toInt32(s.readInt64("Culoare", 0));
         bands.append(b);
     }
     return bands;
@@ -174,45 +162,49 @@ PlanDocumentRead ReadPlanDocument(const QString &path, PlanDocument &doc)
     }
 
     PlanDocument d;
-    d.provider = ini.readString(kInfo, QStringLiteral("Provider"));
-    d.description = ini.readString(kInfo, kDescriere);
-    d.author = ini.readString(kInfo, QStringLiteral("Realizator"));
-    d.comments = ini.readString(kInfo, QStringLiteral("Comentarii"));
+    const IniFile::Section info = ini.section(kInfo);
+    d.provider = info.readString("Provider");
+    d.description = info.readString("Descriere");
+    d.author = info.readString("Realizator");
+    d.comments = info.readString("Comentarii");
     d.comments.replace(QLatin1Char('|'), QLatin1Char('\n'));
-    d.type = readInt(ini, kInfo, QStringLiteral("Tip abonament"), 0) == 1 ? PlanType::Traffic
-                                                                          : PlanType::Time;
-    d.displayCurrency = ini.readString(kInfo, QStringLiteral("Moneda afisare"));
-    d.calcCurrency = ini.readString(kInfo, QStringLiteral("Moneda calcul"));
+    d.type = info.readInt64("Tip abonament", 0) == 1 ? PlanType::Traffic : PlanType::Time;
+    d.displayCurrency = info.readString("Moneda afisare");
+    d.calcCurrency = info.readString("Moneda calcul");
     d.differentCurrency = d.displayCurrency.compare(d.calcCurrency, Qt::CaseInsensitive) != 0;
-    d.displayDecimals = readInt(ini, kInfo, QStringLiteral("ZecimaleMA"), 0);
-    d.calcDecimals = readInt(ini, kInfo, QStringLiteral("ZecimaleMC"), 0);
-    d.rate = readReal(ini, kInfo, QStringLiteral("Paritate"), 1);
-    d.includeVat = ini.readBool(kInfo, QStringLiteral("IncludeTVA"), true);
-    d.vat = readInt(ini, kInfo, QStringLiteral("TVA"), 0);
-    d.takeRate = ini.readBool(kInfo, QStringLiteral("Ia curs"), true);
-    d.invoiceDay = readInt(ini, kAbonament, QStringLiteral("Zi facturare"), 31);
-    d.subscriptionPrice = readReal(ini, kAbonament, QStringLiteral("Pret abonament"), 0);
+    d.displayDecimals = info.readInt64("ZecimaleMA", 0);
+    d.calcDecimals = info.readInt64("ZecimaleMC", 0);
+    d.rate = info.readReal("Paritate", 1);
+    d.includeVat = info.readBool("IncludeTVA", true);
+    d.vat = info.readInt64("TVA", 0);
+    d.takeRate = info.readBool("Ia curs", true);
+    const IniFile::Section subscription = ini.section(kAbonament);
+    d.invoiceDay = subscription.readInt64("Zi facturare", 31);
+    d.subscriptionPrice = subscription.readReal("Pret abonament", 0);
     // Only the included amount of the plan's kind is the plan's.
     if (d.type == PlanType::Time) {
-        d.includedHours = readInt(ini, kAbonament, QStringLiteral("Ore incluse"), 0);
-        d.includedMinutes = readInt(ini, kAbonament, QStringLiteral("Minute incluse"), 0);
-        d.includedSeconds = readInt(ini, kAbonament, QStringLiteral("Secunde incluse"), 0);
+        d.includedHours = subscription.readInt64("Ore incluse", 0);
+        d.includedMinutes = subscription.readInt64("Minute incluse", 0);
+        d.includedSeconds = subscription.readInt64("Secunde incluse", 0);
     } else {
-        d.includedKB = readInt(ini, kAbonament, QStringLiteral("KB inclusi"), 0);
+        d.includedKB = subscription.readInt64("KB inclusi", 0);
     }
-    for (int day = 0; day < 7; ++day)
-        d.days[day] = readBands(ini, PlanKeys::daySections().at(day));
-    const qint64 specials = readInt(ini, kZileSpeciale, QStringLiteral("Nr"), 0);
+    for (int day = 0; day < 7; ++day) {
+        const QString &name = PlanKeys::daySections().at(day);
+        d.days[day] = readBands(ini, name, ini.section(name));
+    }
+    const qint64 specials = ini.section(kZileSpeciale).readInt64("Nr", 0);
     for (qint64 i = 0; i < specials && i <= PlanRange::kSpecialDayCount.max; ++i) {
-        const QString s = specialSection(i);
-        if (!ini.hasSection(s))
+        const QString name = specialSection(i);
+        const IniFile::Section s = ini.section(name);
+        if (!s.exists())
             break;
         TZiSpeciala day;
-        day.Descriere = ini.readString(s, kDescriere);
-        day.Data = readReal(ini, s, QStringLiteral("Data"), 0);
-        day.FiecareAn = ini.readBool(s, QStringLiteral("Fiecare an"), true);
+        day.Descriere = s.readString("Descriere");
+        day.Data = s.readReal("Data", 0);
+        day.FiecareAn = s.readBool("Fiecare an", true);
         d.specialDays.append(day);
-        d.specialBands.append(readBands(ini, s));
+        d.specialBands.append(readBands(ini, name, s));
     }
     doc = std::move(d);
     return result;

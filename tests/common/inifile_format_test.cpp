@@ -43,8 +43,11 @@ public:
 
     std::string value()
     {
-        static const char *const v[] = {"", "1", "0.25", "a=b", "\"q\"", "x ; y", "[z]", "#"};
-        return v[pick(8)];
+        static const char *const v[] = {"",    "1",   "0.25", "a=b", "\"q\"", "x ; y", "[z]",
+                                        "#",   "-7",  "+3",   "007", "\"5\"", "1e3",   "$1F",
+                                        "-0",  ".5",  "5.",   "-.5", "1.2.3", "--1",   "\"-2.5\"",
+                                        "99999999999999999999", "0x10", "\xD9\xA1"};
+        return v[pick(int(std::size(v)))];
     }
 
     std::string line()
@@ -85,6 +88,32 @@ QString q(const std::string &s)
     return QString::fromStdString(s);
 }
 
+// Numbers as Qt's own parsers read them, the way the INI layer always read them.
+qint64 qtInteger(const QString &text, qint64 def)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 v = t.startsWith(u'$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
+    return ok ? v : def;
+}
+
+double qtReal(const QString &text, double def)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : def;
+}
+
+// ASCII letters in the other case: the spelling a lookup must still find.
+QString otherCase(QString name)
+{
+    for (QChar &c : name) {
+        if (c.unicode() < 0x80 && c.isLetter())
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+    }
+    return name;
+}
+
 std::string savedBy(const CSimpleIniA &ref)
 {
     std::string out;
@@ -112,12 +141,29 @@ void expectSame(const IniFile &ini, const CSimpleIniA &ref, const std::string &i
             const QString unquoted = v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"')
                                          ? v.mid(1, v.size() - 2)
                                          : v;
-            EXPECT_EQ(ini.readString(QString::fromUtf8(s.pItem), QString::fromUtf8(k.pItem)),
-                      unquoted);
+            const QString section = QString::fromUtf8(s.pItem);
+            const QString key = QString::fromUtf8(k.pItem);
+            EXPECT_EQ(ini.readString(section, key), unquoted);
+            // A section read key after key reads the same, numbers included.
+            const IniFile::Section one = ini.section(otherCase(section));
+            ASSERT_TRUE(one.exists());
+            EXPECT_EQ(one.readString(k.pItem), unquoted);
+            const qint64 integer = qtInteger(unquoted, -99);
+            EXPECT_EQ(ini.readInt64(section, key, -99), integer) << v.toStdString();
+            EXPECT_EQ(one.readInt64(k.pItem, -99), integer) << v.toStdString();
+            EXPECT_EQ(one.readBool(k.pItem, true), ini.readBool(section, key, true));
+            const double real = qtReal(unquoted, -99);
+            for (const double got : {ini.readReal(section, key, -99), one.readReal(k.pItem, -99)}) {
+                EXPECT_EQ(got, real) << v.toStdString();
+                EXPECT_EQ(std::signbit(got), std::signbit(real)) << v.toStdString();
+            }
+            EXPECT_EQ(one.readString("no such key", QStringLiteral("d")), QStringLiteral("d"));
         }
         EXPECT_EQ(ini.keys(QString::fromUtf8(s.pItem)), keyNames);
     }
     EXPECT_EQ(ini.sections(), names);
+    EXPECT_FALSE(ini.section(QStringLiteral("no such section")).exists());
+    EXPECT_EQ(ini.section(QStringLiteral("no such section")).readInt64("k", 5), 5);
 }
 } // namespace
 
@@ -207,6 +253,32 @@ TEST(IniFileFormat, ReplaceStartsEmptyAndAlwaysWrites)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray());
+}
+
+TEST(IniFileFormat, IntegersReadAsQtReadsThem)
+{
+    // Plain whole numbers take a quicker way than other spellings; both agree with Qt's parser.
+    QStringList texts{QStringLiteral("0"),    QStringLiteral("-0"),  QStringLiteral("+7"),
+                      QStringLiteral("007"),  QStringLiteral("-"),   QStringLiteral(""),
+                      QStringLiteral(" 12 "), QStringLiteral("1 2"), QStringLiteral("--1"),
+                      QStringLiteral("1.0"),  QStringLiteral("1e3"), QStringLiteral("$ff"),
+                      QStringLiteral("$-1"),  QStringLiteral("\u0661"),
+                      QStringLiteral("9223372036854775807"),
+                      QStringLiteral("-9223372036854775808"),
+                      QStringLiteral("9223372036854775808"),
+                      QStringLiteral("-9223372036854775809"),
+                      QStringLiteral("123456789012345678901234567890123456789012345678901234567890"
+                                     "1234567890")};
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const auto v = qint64(rng()) >> std::uniform_int_distribution<int>(0, 62)(rng);
+        texts << QString::number(v);
+    }
+    for (const QString &t : texts) {
+        qint64 got = 0;
+        const bool parsed = IniFile::parseInt64(t, &got);
+        EXPECT_EQ(parsed ? got : -99, qtInteger(t, -99)) << t.toStdString();
+    }
 }
 
 TEST(IniFileFormat, RealsReadAsQtReadsThem)
