@@ -6,14 +6,49 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+// SimpleIni with its own order of names (below): the library's members are compiled here.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
+namespace {
+// The order SimpleIni keeps section and key names in. The same names are the same as with its
+// own case-insensitive order (ASCII letters folded, every other byte as it is), but shorter
+// names come first and names of one length compare from their last character: the sections of
+// a plan ("ZiSpeciala_12_5", "ZiSpeciala_12_6") share long beginnings, and each of the many
+// look-ups would walk them again. The file keeps its own order (the order read or added), not
+// this one.
+struct NameOrder {
+    static unsigned char folded(char c)
+    {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
+                                    : static_cast<unsigned char>(c);
+    }
+    bool operator()(const char *a, const char *b) const
+    {
+        const size_t n = std::strlen(a);
+        const size_t m = std::strlen(b);
+        if (n != m)
+            return n < m;
+        for (size_t i = n; i-- > 0;) {
+            if (a[i] == b[i])
+                continue;
+            const unsigned char x = folded(a[i]);
+            const unsigned char y = folded(b[i]);
+            if (x != y)
+                return x < y;
+        }
+        return false;
+    }
+};
+} // namespace
+
 struct IniFile::Data {
-    using Ini = CSimpleIniA;
+    using Ini = CSimpleIniTempl<char, NameOrder, SI_ConvertA<char>>;
     Ini ini{true, false, false}; // UTF-8, no duplicate keys, no multi-line values
 };
 
@@ -211,9 +246,9 @@ bool IniFile::hasKey(const QString &section, const QString &key) const
 
 QStringList IniFile::sections() const
 {
-    CSimpleIniA::TNamesDepend names;
+    Data::Ini::TNamesDepend names;
     d->ini.GetAllSections(names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
+    names.sort(Data::Ini::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
         out << QString::fromUtf8(n.pItem);
@@ -222,9 +257,9 @@ QStringList IniFile::sections() const
 
 QStringList IniFile::keys(const QString &section) const
 {
-    CSimpleIniA::TNamesDepend names;
+    Data::Ini::TNamesDepend names;
     d->ini.GetAllKeys(utf8(section).c_str(), names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
+    names.sort(Data::Ini::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
         out << QString::fromUtf8(n.pItem);
@@ -320,6 +355,94 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         return false;
     m_changed = true;
     return true;
+}
+
+namespace {
+bool isAsciiSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// `IniFile::validName` of a key given as UTF-8, without making a QString of a plain one.
+bool validKey(const char *key)
+{
+    const std::string_view k(key);
+    for (const char c : k) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return IniFile::validName(QString::fromUtf8(k.data(), qsizetype(k.size())));
+    }
+    if (k.empty() || isAsciiSpace(k.front()) || isAsciiSpace(k.back()) || k.front() == '#' ||
+        k.front() == ';' || k.front() == '[')
+        return false;
+    return k.find_first_of("\r\n=") == std::string_view::npos;
+}
+} // namespace
+
+IniFile::SectionWriter IniFile::writeSection(const QString &name)
+{
+    SectionWriter w;
+    w.m_file = this;
+    w.m_valid = validName(name, true);
+    if (w.m_valid)
+        w.m_name = name.toUtf8();
+    return w;
+}
+
+bool IniFile::SectionWriter::write(const char *key, const char *value)
+{
+    if (!m_valid || !validKey(key))
+        return false;
+    if (m_file->d->ini.SetValue(m_name.constData(), key, value) < 0)
+        return false;
+    m_file->m_changed = true;
+    return true;
+}
+
+bool IniFile::SectionWriter::writeString(const char *key, const QString &value)
+{
+    // Plain short text straight into a buffer; anything else as `IniFile::writeString` does it.
+    char buf[256];
+    size_t n = 0;
+    bool plain = !needsQuotes(value) && value.size() < qsizetype(sizeof buf);
+    for (qsizetype i = 0; plain && i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        plain = c >= 0x20 && c < 0x80;
+        buf[n++] = char(c);
+    }
+    if (plain) {
+        buf[n] = '\0';
+        return write(key, buf);
+    }
+    if (!validValue(value))
+        return false;
+    const QString stored = needsQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+    return write(key, stored.toUtf8().constData());
+}
+
+bool IniFile::SectionWriter::writeInteger(const char *key, qint64 value)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, value).ptr;
+    *end = '\0';
+    return write(key, buf);
+}
+
+bool IniFile::SectionWriter::writeBool(const char *key, bool value)
+{
+    return write(key, value ? "1" : "0");
+}
+
+bool IniFile::SectionWriter::writeReal(const char *key, double value)
+{
+    const QString text = formatReal(value); // ASCII: digits, sign, ".", "e"
+    char buf[64];
+    if (text.size() >= qsizetype(sizeof buf))
+        return false;
+    qsizetype n = 0;
+    for (const QChar c : text)
+        buf[n++] = char(c.unicode());
+    buf[n] = '\0';
+    return write(key, buf);
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, qint64 value)

@@ -66,6 +66,25 @@ public:
     bool writeBool(const QString &section, const QString &key, bool value);
     bool writeReal(const QString &section, const QString &key, double value);
 
+    // Keys written into one section after another, the section's name checked and converted
+    // once: for writers of many sections (plans). Keys are given as UTF-8 literals. Writes and
+    // refuses as the functions above do.
+    class SectionWriter {
+    public:
+        bool writeString(const char *key, const QString &value);
+        bool writeInteger(const char *key, qint64 value);
+        bool writeBool(const char *key, bool value);
+        bool writeReal(const char *key, double value);
+
+    private:
+        friend class IniFile;
+        bool write(const char *key, const char *value);
+        IniFile *m_file = nullptr;
+        QByteArray m_name;
+        bool m_valid = false;
+    };
+    SectionWriter writeSection(const QString &name);
+
     // Keys made from outside names (connection names, plan names): the name goes through
     // `IniKeyFromName`, so names with INI syntax or differing only in letter case each keep
     // their own value. A file written before the encoding still reads: a name whose encoded key

@@ -313,63 +313,60 @@ bool WritePlanDocument(const PlanDocument &doc, const QString &path, QString *er
         return fail(problems.first().text());
 
     IniFile ini(path, IniFile::Replace{}); // the whole file is written anew
-    const auto text = [&ini](const QString &s, const QString &k, const QString &v) {
-        ini.writeString(s, k, v);
-    };
-    const auto integer = [&ini](const QString &s, const QString &k, qint64 v) {
-        ini.writeInteger(s, k, v);
-    };
-    const auto real = [&ini](const QString &s, const QString &k, double v) {
-        ini.writeReal(s, k, v);
-    };
-    const auto bands = [&](const QString &owner, const TPalierList &list) {
-        integer(owner, kNrPaliere, list.size());
+    const auto bands = [&ini](const QString &owner, IniFile::SectionWriter &o,
+                              const TPalierList &list) {
+        o.writeInteger("Nr. paliere", list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
             const TPalier &b = list[i];
-            const QString s = bandSection(owner, i);
-            text(s, kDescriere, b.Descriere);
-            real(s, QStringLiteral("Inceput"), b.Inceput);
-            real(s, QStringLiteral("Sfarsit"), b.Sfarsit);
-            real(s, QStringLiteral("Valoare impuls"), b.ValoareImpuls);
-            integer(s, QStringLiteral("Per. taxare"), b.PerTaxare);
-            integer(s, QStringLiteral("Culoare"), b.Culoare);
+            IniFile::SectionWriter s = ini.writeSection(bandSection(owner, i));
+            s.writeString("Descriere", b.Descriere);
+            s.writeReal("Inceput", b.Inceput);
+            s.writeReal("Sfarsit", b.Sfarsit);
+            s.writeReal("Valoare impuls", b.ValoareImpuls);
+            s.writeInteger("Per. taxare", b.PerTaxare);
+            s.writeInteger("Culoare", b.Culoare);
         }
     };
 
-    text(kFormat, QStringLiteral("Versiune"), QString::fromLatin1(kPlanFormatVersion));
-    text(kInfo, QStringLiteral("Provider"), doc.provider);
-    text(kInfo, kDescriere, doc.description);
-    text(kInfo, QStringLiteral("Realizator"), doc.author);
-    text(kInfo, QStringLiteral("Comentarii"), storedComments(doc.comments));
-    integer(kInfo, QStringLiteral("Tip abonament"), doc.type == PlanType::Traffic ? 1 : 0);
-    text(kInfo, QStringLiteral("Moneda afisare"), doc.displayCurrency);
-    integer(kInfo, QStringLiteral("ZecimaleMA"), doc.displayDecimals);
-    text(kInfo, QStringLiteral("Moneda calcul"),
-         doc.differentCurrency ? doc.calcCurrency : doc.displayCurrency);
-    integer(kInfo, QStringLiteral("ZecimaleMC"),
-            doc.differentCurrency ? doc.calcDecimals : doc.displayDecimals);
-    real(kInfo, QStringLiteral("Paritate"), doc.differentCurrency ? doc.rate : 1.0);
-    ini.writeBool(kInfo, QStringLiteral("IncludeTVA"), doc.includeVat);
-    integer(kInfo, QStringLiteral("TVA"), doc.vat);
-    ini.writeBool(kInfo, QStringLiteral("Ia curs"), doc.takeRate);
-    integer(kAbonament, QStringLiteral("Zi facturare"), doc.invoiceDay);
-    real(kAbonament, QStringLiteral("Pret abonament"), doc.subscriptionPrice);
+    ini.writeSection(kFormat).writeString("Versiune", QString::fromLatin1(kPlanFormatVersion));
+    IniFile::SectionWriter info = ini.writeSection(kInfo);
+    info.writeString("Provider", doc.provider);
+    info.writeString("Descriere", doc.description);
+    info.writeString("Realizator", doc.author);
+    info.writeString("Comentarii", storedComments(doc.comments));
+    info.writeInteger("Tip abonament", doc.type == PlanType::Traffic ? 1 : 0);
+    info.writeString("Moneda afisare", doc.displayCurrency);
+    info.writeInteger("ZecimaleMA", doc.displayDecimals);
+    info.writeString("Moneda calcul",
+                     doc.differentCurrency ? doc.calcCurrency : doc.displayCurrency);
+    info.writeInteger("ZecimaleMC", doc.differentCurrency ? doc.calcDecimals : doc.displayDecimals);
+    info.writeReal("Paritate", doc.differentCurrency ? doc.rate : 1.0);
+    info.writeBool("IncludeTVA", doc.includeVat);
+    info.writeInteger("TVA", doc.vat);
+    info.writeBool("Ia curs", doc.takeRate);
+    IniFile::SectionWriter subscription = ini.writeSection(kAbonament);
+    subscription.writeInteger("Zi facturare", doc.invoiceDay);
+    subscription.writeReal("Pret abonament", doc.subscriptionPrice);
     if (doc.type == PlanType::Time) {
-        integer(kAbonament, QStringLiteral("Ore incluse"), doc.includedHours);
-        integer(kAbonament, QStringLiteral("Minute incluse"), doc.includedMinutes);
-        integer(kAbonament, QStringLiteral("Secunde incluse"), doc.includedSeconds);
+        subscription.writeInteger("Ore incluse", doc.includedHours);
+        subscription.writeInteger("Minute incluse", doc.includedMinutes);
+        subscription.writeInteger("Secunde incluse", doc.includedSeconds);
     } else {
-        integer(kAbonament, QStringLiteral("KB inclusi"), doc.includedKB);
+        subscription.writeInteger("KB inclusi", doc.includedKB);
     }
-    for (int day = 0; day < 7; ++day)
-        bands(PlanKeys::daySections().at(day), doc.days[day]);
-    integer(kZileSpeciale, QStringLiteral("Nr"), doc.specialDays.size());
+    for (int day = 0; day < 7; ++day) {
+        const QString &name = PlanKeys::daySections().at(day);
+        IniFile::SectionWriter s = ini.writeSection(name);
+        bands(name, s, doc.days[day]);
+    }
+    ini.writeSection(kZileSpeciale).writeInteger("Nr", doc.specialDays.size());
     for (qsizetype i = 0; i < doc.specialDays.size(); ++i) {
-        const QString s = specialSection(i);
-        text(s, kDescriere, doc.specialDays[i].Descriere);
-        real(s, QStringLiteral("Data"), doc.specialDays[i].Data);
-        ini.writeBool(s, QStringLiteral("Fiecare an"), doc.specialDays[i].FiecareAn);
-        bands(s, doc.specialBands.value(i));
+        const QString name = specialSection(i);
+        IniFile::SectionWriter s = ini.writeSection(name);
+        s.writeString("Descriere", doc.specialDays[i].Descriere);
+        s.writeReal("Data", doc.specialDays[i].Data);
+        s.writeBool("Fiecare an", doc.specialDays[i].FiecareAn);
+        bands(name, s, doc.specialBands.value(i));
     }
     if (!ini.save())
         return fail(ini.errorString());

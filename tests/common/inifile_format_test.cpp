@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -309,4 +310,46 @@ TEST(IniFileFormat, RealsReadAsQtReadsThem)
             EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t.toStdString();
         }
     }
+}
+
+TEST(IniFileFormat, SectionWriterWritesAndRefusesAsWriteStringDoes)
+{
+    const char *const sections[] = {"S", "s", "", "Zi 1", " lead", "a]b", "t\xC8\x9B"};
+    const char *const keys[] = {"k",  "K",  "Key x", "#k", ";k", "[k", " k", "k ", "a=b",
+                                "",   "\xC8\x9B" "ara", "\xC2\xA0k", "k\xC2\xA0", "x\ty"};
+    const QString values[] = {QString(),
+                              QStringLiteral("plain"),
+                              QStringLiteral(" lead"),
+                              QStringLiteral("trail\t"),
+                              QStringLiteral("\"q\""),
+                              QStringLiteral("\"half"),
+                              QStringLiteral("a\tb"),
+                              QStringLiteral("\u021Bar\u0103"),
+                              QStringLiteral("a\nb"),
+                              QStringLiteral("a\rb"),
+                              QString(QChar(0)),
+                              QString(QChar(0xD800)),
+                              QString(300, QLatin1Char('x'))};
+    QTemporaryDir dir;
+    IniFile plain(dir.filePath(QStringLiteral("a.ini")));
+    IniFile bySection(dir.filePath(QStringLiteral("b.ini")));
+    for (const char *section : sections) {
+        const QString s = QString::fromUtf8(section);
+        IniFile::SectionWriter w = bySection.writeSection(s);
+        for (const char *key : keys) {
+            const QString k = QString::fromUtf8(key);
+            for (const QString &v : values)
+                EXPECT_EQ(w.writeString(key, v), plain.writeString(s, k, v))
+                    << section << "/" << key << "/" << v.toStdString();
+            EXPECT_EQ(w.writeInteger(key, -42), plain.writeInteger(s, k, -42)) << key;
+            EXPECT_EQ(w.writeInteger(key, std::numeric_limits<qint64>::min()),
+                      plain.writeInteger(s, k, std::numeric_limits<qint64>::min()));
+            EXPECT_EQ(w.writeBool(key, true), plain.writeBool(s, k, true));
+            for (const double r : {0.1 + 0.2, -0.0, 1e300, 5e-324, 1.0 / 3.0,
+                                   std::numeric_limits<double>::infinity()})
+                EXPECT_EQ(w.writeReal(key, r), plain.writeReal(s, k, r)) << r;
+        }
+    }
+    EXPECT_EQ(bySection.toUtf8().toStdString(), plain.toUtf8().toStdString());
+    EXPECT_FALSE(bySection.toUtf8().isEmpty());
 }
