@@ -9,6 +9,7 @@
 // SimpleIni with its own order of names (below): the library's members are compiled here.
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -376,6 +377,34 @@ bool validKey(const char *key)
         return false;
     return k.find_first_of("\r\n=") == std::string_view::npos;
 }
+
+
+// `IniFile::formatReal` as bytes into `buf` (kRealBytes long), its length returned. Every real
+// written so far came from QString::number(value, 'g', 15), which rounds a value exactly halfway
+// between two 15-digit texts away from zero and writes minus zero as "0"; std::to_chars writes
+// the same text otherwise, at a fraction of the cost. A value whose 16th digit is a 5 may be such
+// a tie and goes the old way.
+constexpr size_t kRealBytes = 32;
+
+size_t formatRealBytes(double value, char *buf)
+{
+    if (!std::isfinite(value) || value == 0) {
+        buf[0] = '0';
+        return 1;
+    }
+    char digits[kRealBytes];
+    const auto sixteen =
+        std::to_chars(digits, digits + kRealBytes, value, std::chars_format::scientific, 15);
+    if (*(std::find(digits, sixteen.ptr, 'e') - 1) != '5')
+        return size_t(
+            std::to_chars(buf, buf + kRealBytes, value, std::chars_format::general, 15).ptr - buf);
+    // 'g' with 15 digits, as the general format does; QString::number never uses the locale.
+    const QString text = QString::number(value, 'g', 15);
+    size_t n = 0;
+    for (const QChar c : text)
+        buf[n++] = char(c.unicode()); // at most 22: sign, 15 digits, ".", "e-308"
+    return n;
+}
 } // namespace
 
 IniFile::SectionWriter IniFile::writeSection(const QString &name)
@@ -434,14 +463,8 @@ bool IniFile::SectionWriter::writeBool(const char *key, bool value)
 
 bool IniFile::SectionWriter::writeReal(const char *key, double value)
 {
-    const QString text = formatReal(value); // ASCII: digits, sign, ".", "e"
-    char buf[64];
-    if (text.size() >= qsizetype(sizeof buf))
-        return false;
-    qsizetype n = 0;
-    for (const QChar c : text)
-        buf[n++] = char(c.unicode());
-    buf[n] = '\0';
+    char buf[kRealBytes + 1];
+    buf[formatRealBytes(value, buf)] = '\0';
     return write(key, buf);
 }
 
@@ -575,10 +598,8 @@ bool IniFile::save() const
 
 QString IniFile::formatReal(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    // 'g' with 15 digits, as the general format does; QString::number never uses the locale.
-    return QString::number(value, 'g', 15);
+    char buf[kRealBytes];
+    return QString::fromLatin1(buf, qsizetype(formatRealBytes(value, buf)));
 }
 
 bool IniFile::parseReal(const QString &text, double *value)

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 class Generator {
@@ -352,4 +354,43 @@ TEST(IniFileFormat, SectionWriterWritesAndRefusesAsWriteStringDoes)
     }
     EXPECT_EQ(bySection.toUtf8().toStdString(), plain.toUtf8().toStdString());
     EXPECT_FALSE(bySection.toUtf8().isEmpty());
+}
+
+TEST(IniFileFormat, RealsWrittenAsQtWritesThem)
+{
+    // Reals take a quicker way than Qt's formatting where the two agree; the files stay the same.
+    std::vector<double> values{0.0,
+                               -0.0,
+                               1.0 / 3.0,
+                               0.1 + 0.2,
+                               1e15,
+                               123456789012345.0,
+                               1e-5,
+                               1e-4,
+                               5e-324,
+                               std::numeric_limits<double>::max(),
+                               -std::numeric_limits<double>::denorm_min(),
+                               33110032036284.25, // halfway between two 15-digit texts
+                               -292412377032120.5,
+                               1234567890123455.0,
+                               0.000694444444444444,
+                               std::numeric_limits<double>::infinity(),
+                               std::nan("")};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 300000; ++i) {
+        double v = 0;
+        if (i % 3 == 0) {
+            const quint64 bits = rng();
+            std::memcpy(&v, &bits, sizeof v);
+        } else if (i % 3 == 1) {
+            v = std::uniform_real_distribution<double>(0, 1)(rng);
+        } else { // few fractional bits: many exact ties
+            v = double(qint64(rng() >> std::uniform_int_distribution<int>(10, 14)(rng))) / 4;
+        }
+        values.push_back(v);
+    }
+    for (const double v : values) {
+        const QString qt = std::isfinite(v) ? QString::number(v, 'g', 15) : QStringLiteral("0");
+        ASSERT_EQ(IniFile::formatReal(v), qt) << v;
+    }
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 class PlanDocumentTest : public ::testing::Test {
@@ -550,5 +551,60 @@ TEST_F(PlanDocumentTest, ShippedPlansWriteBackAsTheyAre)
         PlanDocument again;
         ASSERT_TRUE(ReadPlanDocument(copy, again).ok()) << qPrintable(name);
         EXPECT_EQ(again, doc) << qPrintable(name);
+    }
+}
+
+TEST_F(PlanDocumentTest, CheckPlanNamesGapsOverlapsAndPeriodsInOrder)
+{
+    // One Monday per case, every other day covered; bands as the editor holds them (exclusive
+    // ends, 00:00 at the end = midnight).
+    struct Band {
+        const char *name;
+        int from; // minutes of the day
+        int to;
+        int period = 60;
+    };
+    struct Case {
+        std::vector<Band> bands;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {{}, {QStringLiteral("gap: Monday 00:00:00-23:59:59")}},
+        {{{"Day", 8 * 60, 20 * 60}, {"Night", 20 * 60, 8 * 60}}, {}},
+        {{{"All", 0, 0}}, {}},
+        {{{"A", 8 * 60, 20 * 60}, {"B", 19 * 60, 21 * 60}},
+         {QStringLiteral("overlap: Monday 19:00:00-19:59:59 \"A\" and \"B\""),
+          QStringLiteral("gap: Monday 00:00:00-07:59:59"),
+          QStringLiteral("gap: Monday 21:00:00-23:59:59")}},
+        {{{"Late", 22 * 60, 2 * 60}, {"Early", 60, 3 * 60}},
+         {QStringLiteral("overlap: Monday 01:00:00-01:59:59 \"Late\" and \"Early\""),
+          QStringLiteral("gap: Monday 03:00:00-21:59:59")}},
+        {{{"All", 0, 0}, {"Inside", 10 * 60, 11 * 60}},
+         {QStringLiteral("overlap: Monday 10:00:00-10:59:59 \"All\" and \"Inside\"")}},
+        {{{"A", 0, 12 * 60}, {"B", 6 * 60, 18 * 60}, {"C", 11 * 60, 13 * 60, 0}},
+         {QStringLiteral("overlap: Monday 06:00:00-11:59:59 \"A\" and \"B\""),
+          QStringLiteral("period below 1: Monday band \"C\" (0)"),
+          QStringLiteral("overlap: Monday 11:00:00-11:59:59 \"A\" and \"C\""),
+          QStringLiteral("overlap: Monday 11:00:00-12:59:59 \"B\" and \"C\""),
+          QStringLiteral("gap: Monday 18:00:00-23:59:59")}},
+        {{{"Evening", 18 * 60, 0}, {"Morning", 0, 6 * 60}, {"Noon", 12 * 60, 13 * 60}},
+         {QStringLiteral("gap: Monday 06:00:00-11:59:59"),
+          QStringLiteral("gap: Monday 13:00:00-17:59:59")}},
+    };
+    for (const Case &c : cases) {
+        PlanDocument doc = NewPlanDocument(QStringLiteral("EUR (Euro)"));
+        TPalier all;
+        all.PerTaxare = 60;
+        for (int d = 1; d < 7; ++d)
+            doc.days[d] = {all};
+        for (const Band &b : c.bands) {
+            TPalier p;
+            p.Descriere = QString::fromLatin1(b.name);
+            p.Inceput = b.from * dt::kMinute;
+            p.Sfarsit = b.to * dt::kMinute;
+            p.PerTaxare = b.period;
+            doc.days[0].append(p);
+        }
+        EXPECT_EQ(CheckPlan(ToPlanData(doc)), c.lines) << c.lines.join('\n').toStdString();
     }
 }
