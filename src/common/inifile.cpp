@@ -54,10 +54,32 @@ struct IniFile::Data {
 };
 
 namespace {
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
+// A name or value as the UTF-8 text SimpleIni takes; short ASCII text without a copy on the heap.
+class Utf8 {
+public:
+    explicit Utf8(const QString &s)
+    {
+        if (s.size() < qsizetype(sizeof m_buf)) {
+            qsizetype i = 0;
+            for (; i < s.size() && s.at(i).unicode() < 0x80; ++i)
+                m_buf[i] = char(s.at(i).unicode());
+            if (i == s.size()) {
+                m_buf[i] = '\0';
+                return;
+            }
+        }
+        m_long = s.toStdString();
+        m_text = m_long.c_str();
+    }
+    Utf8(const Utf8 &) = delete;
+    Utf8 &operator=(const Utf8 &) = delete;
+    const char *c_str() const { return m_text; }
+
+private:
+    char m_buf[64];
+    std::string m_long;
+    const char *m_text = m_buf;
+};
 
 bool isValidUtf8(const QByteArray &bytes)
 {
@@ -237,12 +259,12 @@ std::unique_ptr<IniFile> IniFile::fromBytes(const QByteArray &bytes)
 
 bool IniFile::hasSection(const QString &section) const
 {
-    return d->ini.GetSection(utf8(section).c_str()) != nullptr;
+    return d->ini.GetSection(Utf8(section).c_str()) != nullptr;
 }
 
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
-    return d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr) != nullptr;
+    return d->ini.GetValue(Utf8(section).c_str(), Utf8(key).c_str(), nullptr) != nullptr;
 }
 
 QStringList IniFile::sections() const
@@ -259,7 +281,7 @@ QStringList IniFile::sections() const
 QStringList IniFile::keys(const QString &section) const
 {
     Data::Ini::TNamesDepend names;
-    d->ini.GetAllKeys(utf8(section).c_str(), names);
+    d->ini.GetAllKeys(Utf8(section).c_str(), names);
     names.sort(Data::Ini::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
@@ -269,14 +291,14 @@ QStringList IniFile::keys(const QString &section) const
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const char *v = d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr);
+    const char *v = d->ini.GetValue(Utf8(section).c_str(), Utf8(key).c_str(), nullptr);
     return v ? unquoted(v) : def;
 }
 
 IniFile::Section IniFile::section(const QString &name) const
 {
     Section s;
-    s.m_keys = d->ini.GetSection(utf8(name).c_str());
+    s.m_keys = d->ini.GetSection(Utf8(name).c_str());
     return s;
 }
 
@@ -352,7 +374,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     if (!validName(section, true) || !validName(key) || !validValue(value))
         return false;
     const QString stored = needsQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
-    if (d->ini.SetValue(utf8(section).c_str(), utf8(key).c_str(), utf8(stored).c_str()) < 0)
+    if (d->ini.SetValue(Utf8(section).c_str(), Utf8(key).c_str(), Utf8(stored).c_str()) < 0)
         return false;
     m_changed = true;
     return true;
@@ -505,13 +527,13 @@ bool IniFile::writeNamed(const QString &section, const QString &name, const QStr
 
 void IniFile::eraseSection(const QString &section)
 {
-    if (d->ini.Delete(utf8(section).c_str(), nullptr))
+    if (d->ini.Delete(Utf8(section).c_str(), nullptr))
         m_changed = true;
 }
 
 void IniFile::eraseKey(const QString &section, const QString &key)
 {
-    if (d->ini.Delete(utf8(section).c_str(), utf8(key).c_str()))
+    if (d->ini.Delete(Utf8(section).c_str(), Utf8(key).c_str()))
         m_changed = true;
 }
 

@@ -5,6 +5,7 @@
 #include "tariff/planranges.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -61,11 +62,19 @@ double stored(double v)
 {
     if (!std::isfinite(v))
         return 0;
-    // The writer's 15 significant digits, correctly rounded, read back exactly.
-    char buf[32];
-    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    // A value whose shortest exact text has at most 15 digits is that text: it reads back as it is.
+    char shortest[32];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, v,
+                                   std::chars_format::scientific)
+                         .ptr;
+    const auto digits = std::count_if(shortest, std::find(shortest, end, 'e'),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+    if (digits <= 15)
+        return v;
+    // Any other is read back from the text the writer makes of it (a value halfway between two
+    // 15-digit texts is written as the plan files always had it).
     double r = 0;
-    std::from_chars(buf, written.ptr, r);
+    IniFile::parseReal(IniFile::formatReal(v), &r);
     return r;
 }
 
@@ -82,21 +91,27 @@ class Validator {
 public:
     explicit Validator(QList<PlanProblem> &out) : m_out(out) {}
 
-    void integer(const QString &section, const QString &key, qint64 v, const PlanRange::Int &r)
+    // `section` is the section's name or what makes it: a band's name is made only for a field
+    // found at fault.
+    template <class Section>
+    void integer(const Section &section, const QString &key, qint64 v, const PlanRange::Int &r)
     {
         if (!r.contains(v))
-            add(section, key, QString::number(v), QStringLiteral("outside ") + PlanRange::text(r));
-    }
-    void real(const QString &section, const QString &key, double v, const PlanRange::Real &r)
-    {
-        if (!r.contains(v))
-            add(section, key, IniFile::formatReal(v),
+            add(nameOf(section), key, QString::number(v),
                 QStringLiteral("outside ") + PlanRange::text(r));
     }
-    void line(const QString &section, const QString &key, const QString &v)
+    template <class Section>
+    void real(const Section &section, const QString &key, double v, const PlanRange::Real &r)
+    {
+        if (!r.contains(v))
+            add(nameOf(section), key, IniFile::formatReal(v),
+                QStringLiteral("outside ") + PlanRange::text(r));
+    }
+    template <class Section>
+    void line(const Section &section, const QString &key, const QString &v)
     {
         if (!IniFile::validValue(v))
-            add(section, key, v.simplified(),
+            add(nameOf(section), key, v.simplified(),
                 QStringLiteral("a line break or a character "
                                "the file cannot hold"));
     }
@@ -106,7 +121,7 @@ public:
         integer(owner, kNrPaliere, list.size(), kBandCount);
         for (qsizetype i = 0; i < list.size(); ++i) {
             const TPalier &b = list[i];
-            const QString s = bandSection(owner, i);
+            const auto s = [&owner, i] { return bandSection(owner, i); };
             line(s, kDescriere, b.Descriere);
             // Times of day are written without the date: a start at 1 would be midnight again.
             real(s, QStringLiteral("Inceput"), b.Inceput, Real{0, 1.0 - dt::kSecond / 2});
@@ -118,6 +133,12 @@ public:
     }
 
 private:
+    static const QString &nameOf(const QString &section) { return section; }
+    template <class Make>
+    static QString nameOf(const Make &make)
+    {
+        return make();
+    }
     void add(const QString &section, const QString &key, const QString &value,
              const QString &reason)
     {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -607,4 +608,60 @@ TEST_F(PlanDocumentTest, CheckPlanNamesGapsOverlapsAndPeriodsInOrder)
         }
         EXPECT_EQ(CheckPlan(ToPlanData(doc)), c.lines) << c.lines.join('\n').toStdString();
     }
+}
+
+TEST_F(PlanDocumentTest, AnyValueReachesTheEngineAsAReloadSeesIt)
+{
+    // Reals of every kind: short, needing all 17 digits, halfway between two 15-digit texts,
+    // tiny.
+    std::mt19937_64 rng(3);
+    const auto value = [&rng](int kind) {
+        std::uniform_real_distribution<double> unit(0, 1);
+        switch (kind % 6) {
+        case 0:
+            return unit(rng);
+        case 1:
+            return double(rng() % 100000) / 100;
+        case 2:
+            return double(rng() >> 24) / 64; // exact, up to 17 digits: some halfway at 15
+        case 3:
+            return unit(rng) * 1e-300;
+        case 4:
+            return std::numeric_limits<double>::denorm_min() * double(rng() % 1000);
+        default:
+            return 1.0 / double(rng() % 97 + 1);
+        }
+    };
+    PlanDocument doc = NewPlanDocument(QStringLiteral("EUR (Euro)"));
+    doc.differentCurrency = true;
+    doc.calcCurrency = QStringLiteral("USD (US dollar)");
+    doc.rate = 1.0 / 3.0;
+    doc.subscriptionPrice = 123456789.0078125; // halfway between two 15-digit texts
+    for (int i = 0; i < 300; ++i) {
+        TPalier b;
+        b.Inceput = std::uniform_real_distribution<double>(0, 0.999)(rng);
+        b.Sfarsit = std::uniform_real_distribution<double>(0, 1)(rng);
+        b.ValoareImpuls = value(i);
+        b.PerTaxare = 60;
+        doc.days[i % 7].append(b);
+    }
+    ASSERT_TRUE(ValidatePlanDocument(doc).isEmpty());
+    const QString path = folder() + QStringLiteral("/random.wp5");
+    ASSERT_TRUE(WritePlanDocument(doc, path));
+    TPlanData loaded;
+    ASSERT_TRUE(ReadPlanFile(path, loaded));
+    const TPlanData engine = ToPlanData(doc);
+    for (int d = 0; d < 7; ++d) {
+        ASSERT_EQ(engine.Zile[d].size(), loaded.Zile[d].size());
+        for (qsizetype i = 0; i < engine.Zile[d].size(); ++i) {
+            const TPalier &a = engine.Zile[d][i];
+            const TPalier &b = loaded.Zile[d][i];
+            EXPECT_EQ(a.Inceput, b.Inceput) << IniFile::formatReal(a.Inceput).toStdString();
+            EXPECT_EQ(a.Sfarsit, b.Sfarsit) << IniFile::formatReal(a.Sfarsit).toStdString();
+            EXPECT_EQ(a.ValoareImpuls, b.ValoareImpuls)
+                << IniFile::formatReal(a.ValoareImpuls).toStdString();
+        }
+    }
+    EXPECT_EQ(engine.PretAbonament, loaded.PretAbonament);
+    EXPECT_EQ(engine.Paritate, loaded.Paritate);
 }
