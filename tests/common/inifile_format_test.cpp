@@ -394,3 +394,25 @@ TEST(IniFileFormat, RealsWrittenAsQtWritesThem)
         ASSERT_EQ(IniFile::formatReal(v), qt) << v;
     }
 }
+
+TEST(IniFileFormat, Utf8FoundWhereverTheLetterStands)
+{
+    // The check runs eight plain bytes at a time: a letter of two bytes or a byte that is not
+    // UTF-8 is found at every place, across the steps too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    for (int before = 0; before <= 17; ++before) {
+        for (const bool utf8 : {true, false}) {
+            const QByteArray pad(before, 'a');
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[s]\nk=" + pad + (utf8 ? "\xC8\x9B" : "\xE2") + "bcdefghij\n");
+            f.close();
+            const QString expected = QString::fromLatin1(pad) +
+                                     (utf8 ? QStringLiteral("\u021B") : QStringLiteral("\u00E2")) +
+                                     QStringLiteral("bcdefghij");
+            EXPECT_EQ(IniFile(path).readString(QStringLiteral("s"), QStringLiteral("k")), expected)
+                << before << " " << utf8;
+        }
+    }
+}
