@@ -323,15 +323,25 @@ QString IniFile::Section::readString(const char *key, const QString &def) const
     return v ? unquoted(v) : def;
 }
 
-qint64 IniFile::Section::readInt64(const char *key, qint64 def) const
+namespace {
+// A number from a stored value (nullptr: none): a plain spelling read the quick way, any other
+// as the general parser reads it, `def` when neither reads it.
+template <class T>
+T readNumber(const char *stored, T def, bool (*plain)(std::string_view, T *),
+             bool (*general)(const QString &, T *))
 {
-    const char *stored = value(key);
     if (!stored)
         return def;
-    qint64 v = 0;
-    if (parsePlainInteger(unquotedBytes(stored), &v))
+    T v{};
+    if (plain(unquotedBytes(stored), &v))
         return v;
-    return parseInt64(unquoted(stored), &v) ? v : def;
+    return general(unquoted(stored), &v) ? v : def;
+}
+} // namespace
+
+qint64 IniFile::Section::readInt64(const char *key, qint64 def) const
+{
+    return readNumber<qint64>(value(key), def, parsePlainInteger, parseInt64);
 }
 
 bool IniFile::Section::readBool(const char *key, bool def) const
@@ -341,13 +351,7 @@ bool IniFile::Section::readBool(const char *key, bool def) const
 
 double IniFile::Section::readReal(const char *key, double def) const
 {
-    const char *stored = value(key);
-    if (!stored)
-        return def;
-    double v = 0;
-    if (parsePlainDecimal(unquotedBytes(stored), &v))
-        return v;
-    return parseReal(unquoted(stored), &v) ? v : def;
+    return readNumber<double>(value(key), def, parsePlainDecimal, parseReal);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
