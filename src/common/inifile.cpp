@@ -407,9 +407,9 @@ bool validKey(const char *key)
     if (k.empty() || isAsciiSpace(k.front()) || isAsciiSpace(k.back()) || k.front() == '#' ||
         k.front() == ';' || k.front() == '[')
         return false;
-    return k.find_first_of("\r\n=") == std::string_view::npos;
+    return std::none_of(k.begin(), k.end(),
+                        [](char c) { return c == '\r' || c == '\n' || c == '='; });
 }
-
 
 // `IniFile::formatReal` as bytes into `buf` (kRealBytes long), its length returned. Every real
 // written so far came from QString::number(value, 'g', 15), which rounds a value exactly halfway

@@ -64,9 +64,8 @@ double stored(double v)
         return 0;
     // A value whose shortest exact text has at most 15 digits is that text: it reads back as it is.
     char shortest[32];
-    const auto end = std::to_chars(shortest, shortest + sizeof shortest, v,
-                                   std::chars_format::scientific)
-                         .ptr;
+    const auto end =
+        std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific).ptr;
     const auto digits = std::count_if(shortest, std::find(shortest, end, 'e'),
                                       [](char c) { return c >= '0' && c <= '9'; });
     if (digits <= 15)
@@ -107,8 +106,7 @@ public:
             add(nameOf(section), key, IniFile::formatReal(v),
                 QStringLiteral("outside ") + PlanRange::text(r));
     }
-    template <class Section>
-    void line(const Section &section, const QString &key, const QString &v)
+    template <class Section> void line(const Section &section, const QString &key, const QString &v)
     {
         if (!IniFile::validValue(v))
             add(nameOf(section), key, v.simplified(),
@@ -134,11 +132,7 @@ public:
 
 private:
     static const QString &nameOf(const QString &section) { return section; }
-    template <class Make>
-    static QString nameOf(const Make &make)
-    {
-        return make();
-    }
+    template <class Make> static QString nameOf(const Make &make) { return make(); }
     void add(const QString &section, const QString &key, const QString &value,
              const QString &reason)
     {

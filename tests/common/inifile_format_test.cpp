@@ -7,11 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <SimpleIni.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <vector>
@@ -25,8 +23,18 @@ public:
 
     std::string name()
     {
-        static const char *const names[] = {"Info", "INFO", "info", "Zi_1", "zi_1", "A b",
-                                            "Key",  "kEy",  "x",    "Tarif", "\xC8\x9B" "ara"};
+        static const char *const names[] = {"Info",
+                                            "INFO",
+                                            "info",
+                                            "Zi_1",
+                                            "zi_1",
+                                            "A b",
+                                            "Key",
+                                            "kEy",
+                                            "x",
+                                            "Tarif",
+                                            "\xC8\x9B"
+                                            "ara"};
         if (pick(3) == 0) // enough names for sections of many keys
             return (pick(2) ? "k" : "K") + std::to_string(pick(14));
         return names[pick(std::size(names))];
@@ -46,10 +54,18 @@ public:
 
     std::string value()
     {
-        static const char *const v[] = {"",    "1",   "0.25", "a=b", "\"q\"", "x ; y", "[z]",
-                                        "#",   "-7",  "+3",   "007", "\"5\"", "1e3",   "$1F",
-                                        "-0",  ".5",  "5.",   "-.5", "1.2.3", "--1",   "\"-2.5\"",
-                                        "99999999999999999999", "0x10", "\xD9\xA1"};
+        static const char *const v[] = {"",         "1",
+                                        "0.25",     "a=b",
+                                        "\"q\"",    "x ; y",
+                                        "[z]",      "#",
+                                        "-7",       "+3",
+                                        "007",      "\"5\"",
+                                        "1e3",      "$1F",
+                                        "-0",       ".5",
+                                        "5.",       "-.5",
+                                        "1.2.3",    "--1",
+                                        "\"-2.5\"", "99999999999999999999",
+                                        "0x10",     "\xD9\xA1"};
         return v[pick(int(std::size(v)))];
     }
 
@@ -261,11 +277,20 @@ TEST(IniFileFormat, ReplaceStartsEmptyAndAlwaysWrites)
 TEST(IniFileFormat, IntegersReadAsQtReadsThem)
 {
     // Plain whole numbers take a quicker way than other spellings; both agree with Qt's parser.
-    QStringList texts{QStringLiteral("0"),    QStringLiteral("-0"),  QStringLiteral("+7"),
-                      QStringLiteral("007"),  QStringLiteral("-"),   QStringLiteral(""),
-                      QStringLiteral(" 12 "), QStringLiteral("1 2"), QStringLiteral("--1"),
-                      QStringLiteral("1.0"),  QStringLiteral("1e3"), QStringLiteral("$ff"),
-                      QStringLiteral("$-1"),  QStringLiteral("\u0661"),
+    QStringList texts{QStringLiteral("0"),
+                      QStringLiteral("-0"),
+                      QStringLiteral("+7"),
+                      QStringLiteral("007"),
+                      QStringLiteral("-"),
+                      QStringLiteral(""),
+                      QStringLiteral(" 12 "),
+                      QStringLiteral("1 2"),
+                      QStringLiteral("--1"),
+                      QStringLiteral("1.0"),
+                      QStringLiteral("1e3"),
+                      QStringLiteral("$ff"),
+                      QStringLiteral("$-1"),
+                      QStringLiteral("\u0661"),
                       QStringLiteral("9223372036854775807"),
                       QStringLiteral("-9223372036854775808"),
                       QStringLiteral("9223372036854775808"),
@@ -287,12 +312,24 @@ TEST(IniFileFormat, IntegersReadAsQtReadsThem)
 TEST(IniFileFormat, RealsReadAsQtReadsThem)
 {
     // Plain decimals take a quicker way than other spellings; both agree with QString::toDouble.
-    QStringList texts{QStringLiteral("0"),        QStringLiteral("-0"),     QStringLiteral("+1.5"),
-                      QStringLiteral(".5"),       QStringLiteral("5."),     QStringLiteral("."),
-                      QStringLiteral("-"),        QStringLiteral("+"),      QStringLiteral("1.2.3"),
-                      QStringLiteral("1e3"),      QStringLiteral("1,5"),    QStringLiteral(" 2.25 "),
-                      QStringLiteral("0x10"),     QStringLiteral("inf"),    QStringLiteral("nan"),
-                      QStringLiteral("--1"),      QStringLiteral("1-"),     QStringLiteral("\u0661"),
+    QStringList texts{QStringLiteral("0"),
+                      QStringLiteral("-0"),
+                      QStringLiteral("+1.5"),
+                      QStringLiteral(".5"),
+                      QStringLiteral("5."),
+                      QStringLiteral("."),
+                      QStringLiteral("-"),
+                      QStringLiteral("+"),
+                      QStringLiteral("1.2.3"),
+                      QStringLiteral("1e3"),
+                      QStringLiteral("1,5"),
+                      QStringLiteral(" 2.25 "),
+                      QStringLiteral("0x10"),
+                      QStringLiteral("inf"),
+                      QStringLiteral("nan"),
+                      QStringLiteral("--1"),
+                      QStringLiteral("1-"),
+                      QStringLiteral("\u0661"),
                       QStringLiteral("0.000694444444444444"),
                       QStringLiteral("123456789012345678901234567890.123456789012345678901")};
     std::mt19937 rng(7);
@@ -317,8 +354,21 @@ TEST(IniFileFormat, RealsReadAsQtReadsThem)
 TEST(IniFileFormat, SectionWriterWritesAndRefusesAsWriteStringDoes)
 {
     const char *const sections[] = {"S", "s", "", "Zi 1", " lead", "a]b", "t\xC8\x9B"};
-    const char *const keys[] = {"k",  "K",  "Key x", "#k", ";k", "[k", " k", "k ", "a=b",
-                                "",   "\xC8\x9B" "ara", "\xC2\xA0k", "k\xC2\xA0", "x\ty"};
+    const char *const keys[] = {"k",
+                                "K",
+                                "Key x",
+                                "#k",
+                                ";k",
+                                "[k",
+                                " k",
+                                "k ",
+                                "a=b",
+                                "",
+                                "\xC8\x9B"
+                                "ara",
+                                "\xC2\xA0k",
+                                "k\xC2\xA0",
+                                "x\ty"};
     const QString values[] = {QString(),
                               QStringLiteral("plain"),
                               QStringLiteral(" lead"),
