@@ -49,7 +49,12 @@ struct Files {
     QTemporaryDir dir;
     QString plan = dir.filePath(QStringLiteral("big.wp5"));
     QString copy = dir.filePath(QStringLiteral("copy.wp5"));
-    Files() { WritePlanDocument(bigPlan(), plan); }
+    // Both files exist before the first timed round: every round replaces an existing plan.
+    Files()
+    {
+        WritePlanDocument(bigPlan(), plan);
+        WritePlanDocument(bigPlan(), copy);
+    }
 };
 
 Files &files()
@@ -60,6 +65,7 @@ Files &files()
 
 void BM_ReadValidateCheckWrite(benchmark::State &state)
 {
+    files();
     for (auto _ : state) {
         PlanDocument doc;
         ReadPlanDocument(files().plan, doc);

@@ -6,25 +6,92 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+// SimpleIni with its own order of names (below): the library's members are compiled here.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
+
+namespace {
+// The order SimpleIni keeps section and key names in. The same names are the same as with its
+// own case-insensitive order (ASCII letters folded, every other byte as it is), but shorter
+// names come first and names of one length compare from their last character: the sections of
+// a plan ("ZiSpeciala_12_5", "ZiSpeciala_12_6") share long beginnings, and each of the many
+// look-ups would walk them again. The file keeps its own order (the order read or added), not
+// this one.
+struct NameOrder {
+    static unsigned char folded(char c)
+    {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
+                                    : static_cast<unsigned char>(c);
+    }
+    bool operator()(const char *a, const char *b) const
+    {
+        const size_t n = std::strlen(a);
+        const size_t m = std::strlen(b);
+        if (n != m)
+            return n < m;
+        for (size_t i = n; i-- > 0;) {
+            if (a[i] == b[i])
+                continue;
+            const unsigned char x = folded(a[i]);
+            const unsigned char y = folded(b[i]);
+            if (x != y)
+                return x < y;
+        }
+        return false;
+    }
+};
+} // namespace
 
 struct IniFile::Data {
-    CSimpleIniA ini{true, false, false}; // UTF-8, no duplicate keys, no multi-line values
+    using Ini = CSimpleIniTempl<char, NameOrder, SI_ConvertA<char>>;
+    Ini ini{true, false, false}; // UTF-8, no duplicate keys, no multi-line values
 };
 
 namespace {
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
+// A name or value as the UTF-8 text SimpleIni takes; short ASCII text without a copy on the heap.
+class Utf8 {
+public:
+    explicit Utf8(const QString &s)
+    {
+        if (s.size() < qsizetype(sizeof m_buf)) {
+            qsizetype i = 0;
+            for (; i < s.size() && s.at(i).unicode() < 0x80; ++i)
+                m_buf[i] = char(s.at(i).unicode());
+            if (i == s.size()) {
+                m_buf[i] = '\0';
+                return;
+            }
+        }
+        m_long = s.toStdString();
+        m_text = m_long.c_str();
+    }
+    Utf8(const Utf8 &) = delete;
+    Utf8 &operator=(const Utf8 &) = delete;
+    const char *c_str() const { return m_text; }
+
+private:
+    char m_buf[64];
+    std::string m_long;
+    const char *m_text = m_buf;
+};
 
 bool isValidUtf8(const QByteArray &bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const auto *end = p + bytes.size();
     while (p < end) {
+        // Eight ASCII bytes at a time: most of every file.
+        quint64 word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
         const unsigned char c = *p++;
         if (c < 0x80)
             continue;
@@ -76,6 +143,84 @@ QString unquoted(const char *stored)
         return v.mid(1, v.size() - 2);
     return v;
 }
+
+// A stored value without the quotes `unquoted` removes.
+std::string_view unquotedBytes(const char *stored)
+{
+    std::string_view v(stored);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A plain decimal ("-12.5", "+3", ".5", "0.000694444444444444"): digits with at most one "."
+// and an optional sign, as every real this program writes looks. Read without Qt's general
+// parser, which costs most of the time of reading a large plan; both round correctly. Anything
+// else (blanks, exponents, other digits) is left to the general parser.
+bool parsePlainDecimal(std::string_view t, double *value)
+{
+    if (t.size() >= 64) // left to the general parser, as long texts always were
+        return false;
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    const std::string_view body = !t.empty() && t.front() == '-' ? t.substr(1) : t;
+    bool digits = false;
+    bool point = false;
+    for (const char c : body) {
+        if (isDigit(c))
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digits)
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+// A plain whole number ("-12", "007"), read without Qt's general parser. Anything else,
+// including a number too large, is left to it.
+bool parsePlainInteger(std::string_view t, qint64 *value)
+{
+    const std::string_view body = !t.empty() && t.front() == '-' ? t.substr(1) : t;
+    if (body.empty())
+        return false;
+    for (const char c : body) {
+        if (!isDigit(c))
+            return false;
+    }
+    qint64 v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size())
+        return false;
+    *value = v;
+    return true;
+}
+
+// The text of a QString when it is all ASCII and short, for the plain parsers above.
+std::string_view asciiOf(QStringView text, char (&buf)[64])
+{
+    if (text.size() >= qsizetype(sizeof buf))
+        return {};
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return {};
+        buf[n++] = char(c.unicode());
+    }
+    return std::string_view(buf, size_t(n));
+}
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path), d(std::make_unique<Data>())
@@ -97,6 +242,12 @@ IniFile::IniFile(const QString &path) : m_path(path), d(std::make_unique<Data>()
         m_readable = false;
 }
 
+IniFile::IniFile(const QString &path, Replace) : m_path(path), d(std::make_unique<Data>())
+{
+    d->ini.SetSpaces(false);
+    m_changed = true;
+}
+
 IniFile::~IniFile() = default;
 
 std::unique_ptr<IniFile> IniFile::fromBytes(const QByteArray &bytes)
@@ -114,19 +265,19 @@ std::unique_ptr<IniFile> IniFile::fromBytes(const QByteArray &bytes)
 
 bool IniFile::hasSection(const QString &section) const
 {
-    return d->ini.GetSection(utf8(section).c_str()) != nullptr;
+    return d->ini.GetSection(Utf8(section).c_str()) != nullptr;
 }
 
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
-    return d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr) != nullptr;
+    return d->ini.GetValue(Utf8(section).c_str(), Utf8(key).c_str(), nullptr) != nullptr;
 }
 
 QStringList IniFile::sections() const
 {
-    CSimpleIniA::TNamesDepend names;
+    Data::Ini::TNamesDepend names;
     d->ini.GetAllSections(names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
+    names.sort(Data::Ini::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
         out << QString::fromUtf8(n.pItem);
@@ -135,9 +286,9 @@ QStringList IniFile::sections() const
 
 QStringList IniFile::keys(const QString &section) const
 {
-    CSimpleIniA::TNamesDepend names;
-    d->ini.GetAllKeys(utf8(section).c_str(), names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
+    Data::Ini::TNamesDepend names;
+    d->ini.GetAllKeys(Utf8(section).c_str(), names);
+    names.sort(Data::Ini::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
         out << QString::fromUtf8(n.pItem);
@@ -146,8 +297,61 @@ QStringList IniFile::keys(const QString &section) const
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const char *v = d->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr);
+    const char *v = d->ini.GetValue(Utf8(section).c_str(), Utf8(key).c_str(), nullptr);
     return v ? unquoted(v) : def;
+}
+
+IniFile::Section IniFile::section(const QString &name) const
+{
+    Section s;
+    s.m_keys = d->ini.GetSection(Utf8(name).c_str());
+    return s;
+}
+
+const char *IniFile::Section::value(const char *key) const
+{
+    if (!m_keys)
+        return nullptr;
+    const auto *keys = static_cast<const Data::Ini::TKeyVal *>(m_keys);
+    const auto it = keys->find(Data::Ini::Entry(key));
+    return it == keys->end() ? nullptr : it->second;
+}
+
+QString IniFile::Section::readString(const char *key, const QString &def) const
+{
+    const char *v = value(key);
+    return v ? unquoted(v) : def;
+}
+
+namespace {
+// A number from a stored value (nullptr: none): a plain spelling read the quick way, any other
+// as the general parser reads it, `def` when neither reads it.
+template <class T>
+T readNumber(const char *stored, T def, bool (*plain)(std::string_view, T *),
+             bool (*general)(const QString &, T *))
+{
+    if (!stored)
+        return def;
+    T v{};
+    if (plain(unquotedBytes(stored), &v))
+        return v;
+    return general(unquoted(stored), &v) ? v : def;
+}
+} // namespace
+
+qint64 IniFile::Section::readInt64(const char *key, qint64 def) const
+{
+    return readNumber<qint64>(value(key), def, parsePlainInteger, parseInt64);
+}
+
+bool IniFile::Section::readBool(const char *key, bool def) const
+{
+    return readInt64(key, def ? 1 : 0) != 0;
+}
+
+double IniFile::Section::readReal(const char *key, double def) const
+{
+    return readNumber<double>(value(key), def, parsePlainDecimal, parseReal);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
@@ -180,10 +384,120 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     if (!validName(section, true) || !validName(key) || !validValue(value))
         return false;
     const QString stored = needsQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
-    if (d->ini.SetValue(utf8(section).c_str(), utf8(key).c_str(), utf8(stored).c_str()) < 0)
+    if (d->ini.SetValue(Utf8(section).c_str(), Utf8(key).c_str(), Utf8(stored).c_str()) < 0)
         return false;
     m_changed = true;
     return true;
+}
+
+namespace {
+bool isAsciiSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// `IniFile::validName` of a key given as UTF-8, without making a QString of a plain one.
+bool validKey(const char *key)
+{
+    const std::string_view k(key);
+    for (const char c : k) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return IniFile::validName(QString::fromUtf8(k.data(), qsizetype(k.size())));
+    }
+    if (k.empty() || isAsciiSpace(k.front()) || isAsciiSpace(k.back()) || k.front() == '#' ||
+        k.front() == ';' || k.front() == '[')
+        return false;
+    return std::none_of(k.begin(), k.end(),
+                        [](char c) { return c == '\r' || c == '\n' || c == '='; });
+}
+
+// `IniFile::formatReal` as bytes into `buf` (kRealBytes long), its length returned. Every real
+// written so far came from QString::number(value, 'g', 15), which rounds a value exactly halfway
+// between two 15-digit texts away from zero and writes minus zero as "0"; std::to_chars writes
+// the same text otherwise, at a fraction of the cost. A value whose 16th digit is a 5 may be such
+// a tie and goes the old way.
+constexpr size_t kRealBytes = 32;
+
+size_t formatRealBytes(double value, char *buf)
+{
+    if (!std::isfinite(value) || value == 0) {
+        buf[0] = '0';
+        return 1;
+    }
+    char digits[kRealBytes];
+    const auto sixteen =
+        std::to_chars(digits, digits + kRealBytes, value, std::chars_format::scientific, 15);
+    if (*(std::find(digits, sixteen.ptr, 'e') - 1) != '5')
+        return size_t(
+            std::to_chars(buf, buf + kRealBytes, value, std::chars_format::general, 15).ptr - buf);
+    // 'g' with 15 digits, as the general format does; QString::number never uses the locale.
+    const QString text = QString::number(value, 'g', 15);
+    size_t n = 0;
+    for (const QChar c : text)
+        buf[n++] = char(c.unicode()); // at most 22: sign, 15 digits, ".", "e-308"
+    return n;
+}
+} // namespace
+
+IniFile::SectionWriter IniFile::writeSection(const QString &name)
+{
+    SectionWriter w;
+    w.m_file = this;
+    w.m_valid = validName(name, true);
+    if (w.m_valid)
+        w.m_name = name.toUtf8();
+    return w;
+}
+
+bool IniFile::SectionWriter::write(const char *key, const char *value)
+{
+    if (!m_valid || !validKey(key))
+        return false;
+    if (m_file->d->ini.SetValue(m_name.constData(), key, value) < 0)
+        return false;
+    m_file->m_changed = true;
+    return true;
+}
+
+bool IniFile::SectionWriter::writeString(const char *key, const QString &value)
+{
+    // Plain short text straight into a buffer; anything else as `IniFile::writeString` does it.
+    char buf[256];
+    size_t n = 0;
+    bool plain = !needsQuotes(value) && value.size() < qsizetype(sizeof buf);
+    for (qsizetype i = 0; plain && i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        plain = c >= 0x20 && c < 0x80;
+        buf[n++] = char(c);
+    }
+    if (plain) {
+        buf[n] = '\0';
+        return write(key, buf);
+    }
+    if (!validValue(value))
+        return false;
+    const QString stored = needsQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+    return write(key, stored.toUtf8().constData());
+}
+
+bool IniFile::SectionWriter::writeInteger(const char *key, qint64 value)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, value).ptr;
+    *end = '\0';
+    return write(key, buf);
+}
+
+bool IniFile::SectionWriter::writeBool(const char *key, bool value)
+{
+    return write(key, value ? "1" : "0");
+}
+
+bool IniFile::SectionWriter::writeReal(const char *key, double value)
+{
+    char buf[kRealBytes + 1];
+    buf[formatRealBytes(value, buf)] = '\0';
+    return write(key, buf);
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, qint64 value)
@@ -223,13 +537,13 @@ bool IniFile::writeNamed(const QString &section, const QString &name, const QStr
 
 void IniFile::eraseSection(const QString &section)
 {
-    if (d->ini.Delete(utf8(section).c_str(), nullptr))
+    if (d->ini.Delete(Utf8(section).c_str(), nullptr))
         m_changed = true;
 }
 
 void IniFile::eraseKey(const QString &section, const QString &key)
 {
-    if (d->ini.Delete(utf8(section).c_str(), utf8(key).c_str()))
+    if (d->ini.Delete(Utf8(section).c_str(), Utf8(key).c_str()))
         m_changed = true;
 }
 
@@ -316,10 +630,8 @@ bool IniFile::save() const
 
 QString IniFile::formatReal(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    // 'g' with 15 digits, as the general format does; QString::number never uses the locale.
-    return QString::number(value, 'g', 15);
+    char buf[kRealBytes];
+    return QString::fromLatin1(buf, qsizetype(formatRealBytes(value, buf)));
 }
 
 bool IniFile::parseReal(const QString &text, double *value)
@@ -327,6 +639,9 @@ bool IniFile::parseReal(const QString &text, double *value)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
+    char buf[64];
+    if (parsePlainDecimal(asciiOf(t, buf), value))
+        return true;
     bool ok = false;
     const double v = t.toDouble(&ok); // C locale: "." only
     if (!ok || !std::isfinite(v))
@@ -338,6 +653,9 @@ bool IniFile::parseReal(const QString &text, double *value)
 bool IniFile::parseInt64(const QString &text, qint64 *value)
 {
     const QString t = text.trimmed();
+    char buf[64];
+    if (parsePlainInteger(asciiOf(t, buf), value))
+        return true;
     bool ok = false;
     qint64 v = 0;
     if (t.startsWith(QLatin1Char('$')))

@@ -17,6 +17,10 @@
 class IniFile {
 public:
     explicit IniFile(const QString &path);
+    // Starts empty whatever the file holds: for writers that replace the whole file, which
+    // `save` then writes even when nothing was added.
+    struct Replace {};
+    IniFile(const QString &path, Replace);
     ~IniFile();
     // The same reading of text held in memory (a downloaded file); it has no path to save to.
     static std::unique_ptr<IniFile> fromBytes(const QByteArray &bytes);
@@ -38,11 +42,48 @@ public:
     bool readBool(const QString &section, const QString &key, bool def = false) const;
     double readReal(const QString &section, const QString &key, double def = 0.0) const;
 
+    // One section read key after key, the section looked up once: for files of many sections
+    // (plans). Keys are given as UTF-8 literals. Reads as the functions above do. Valid while
+    // the file is not changed.
+    class Section {
+    public:
+        bool exists() const { return m_keys != nullptr; }
+        QString readString(const char *key, const QString &def = {}) const;
+        qint64 readInt64(const char *key, qint64 def = 0) const;
+        bool readBool(const char *key, bool def = false) const;
+        double readReal(const char *key, double def = 0.0) const;
+
+    private:
+        friend class IniFile;
+        const char *value(const char *key) const;
+        const void *m_keys = nullptr;
+    };
+    Section section(const QString &name) const;
+
     // False, and nothing written, when the name or the value is refused (see above).
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, qint64 value);
     bool writeBool(const QString &section, const QString &key, bool value);
     bool writeReal(const QString &section, const QString &key, double value);
+
+    // Keys written into one section after another, the section's name checked and converted
+    // once: for writers of many sections (plans). Keys are given as UTF-8 literals. Writes and
+    // refuses as the functions above do.
+    class SectionWriter {
+    public:
+        bool writeString(const char *key, const QString &value);
+        bool writeInteger(const char *key, qint64 value);
+        bool writeBool(const char *key, bool value);
+        bool writeReal(const char *key, double value);
+
+    private:
+        friend class IniFile;
+        bool write(const char *key, const char *value);
+        IniFile *m_file = nullptr;
+        QByteArray m_name;
+        bool m_valid = false;
+    };
+    SectionWriter writeSection(const QString &name);
 
     // Keys made from outside names (connection names, plan names): the name goes through
     // `IniKeyFromName`, so names with INI syntax or differing only in letter case each keep

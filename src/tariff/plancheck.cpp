@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QTime>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -46,14 +47,29 @@ void checkDay(const QString &day, const TPalierList &bands, bool reportGaps, QSt
 {
     std::vector<Cover> covers;
     covers.reserve(size_t(bands.size()));
-    for (const TPalier &b : bands)
+    // Every part of every band by its first second: neighbours alone tell whether any two
+    // overlap (in most plans none do) and where the gaps are.
+    std::vector<Range> parts;
+    parts.reserve(size_t(bands.size()) * 2);
+    for (const TPalier &b : bands) {
         covers.push_back(cover(b));
+        for (int x = 0; x < covers.back().count; ++x)
+            parts.push_back(covers.back().part[x]);
+    }
+    std::sort(parts.begin(), parts.end(),
+              [](const Range &a, const Range &b) { return a.first < b.first; });
+    bool overlaps = false;
+    int reach = -1; // the last second covered by the parts so far
+    for (const Range &r : parts) {
+        overlaps = overlaps || r.first <= reach;
+        reach = std::max(reach, r.last);
+    }
     for (qsizetype i = 0; i < bands.size(); ++i) {
         if (!PlanRange::kPeriod.contains(bands[i].PerTaxare))
             out << QStringLiteral("period below 1: %1 band \"%2\" (%3)")
                        .arg(day, bands[i].Descriere)
                        .arg(bands[i].PerTaxare);
-        for (qsizetype j = 0; j < i; ++j) {
+        for (qsizetype j = 0; overlaps && j < i; ++j) {
             for (int x = 0; x < covers[size_t(j)].count; ++x)
                 for (int y = 0; y < covers[size_t(i)].count; ++y) {
                     const Range &a = covers[size_t(j)].part[x];
@@ -68,22 +84,14 @@ void checkDay(const QString &day, const TPalierList &bands, bool reportGaps, QSt
     }
     if (!reportGaps)
         return;
-    std::vector<char> covered(86400, 0);
-    for (const Cover &c : covers) {
-        for (int x = 0; x < c.count; ++x)
-            std::fill(covered.begin() + c.part[x].first, covered.begin() + c.part[x].last + 1, 1);
+    int next = 0; // the first second no part before covers
+    for (const Range &r : parts) {
+        if (r.first > next)
+            out << QStringLiteral("gap: %1 %2").arg(day, rangeText({next, r.first - 1}));
+        next = std::max(next, r.last + 1);
     }
-    for (int s = 0; s < 86400;) {
-        if (covered[s]) {
-            ++s;
-            continue;
-        }
-        int e = s;
-        while (e + 1 < 86400 && !covered[e + 1])
-            ++e;
-        out << QStringLiteral("gap: %1 %2").arg(day, rangeText({s, e}));
-        s = e + 1;
-    }
+    if (next < 86400)
+        out << QStringLiteral("gap: %1 %2").arg(day, rangeText({next, 86399}));
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "tariff/planranges.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,19 +18,6 @@ const QString kZileSpeciale = QStringLiteral("Zile speciale");
 const QString kNrPaliere = QStringLiteral("Nr. paliere");
 const QString kDescriere = QStringLiteral("Descriere");
 
-// Lenient readers: what does not parse reads as the default, the rest as it is.
-qint64 readInt(const IniFile &ini, const QString &section, const QString &key, qint64 def)
-{
-    qint64 v = 0;
-    return IniFile::parseInt64(ini.readString(section, key), &v) ? v : def;
-}
-
-double readReal(const IniFile &ini, const QString &section, const QString &key, double def)
-{
-    double v = 0;
-    return IniFile::parseReal(ini.readString(section, key), &v) ? v : def;
-}
-
 qint32 toInt32(qint64 v)
 {
     // A value a band cannot hold reads as 0, which the validator names.
@@ -38,21 +26,22 @@ qint32 toInt32(qint64 v)
                : 0;
 }
 
-TPalierList readBands(const IniFile &ini, const QString &section)
+// Numbers that do not parse read as their defaults, the rest as they are.
+TPalierList readBands(const IniFile &ini, const QString &section, const IniFile::Section &owner)
 {
     TPalierList bands;
-    const qint64 count = readInt(ini, section, kNrPaliere, 0);
+    const qint64 count = owner.readInt64("Nr. paliere", 0);
     for (qint64 i = 0; i < count && i <= PlanRange::kBandCount.max; ++i) {
-        const QString s = section + QLatin1Char('_') + QString::number(i);
-        if (!ini.hasSection(s))
+        const IniFile::Section s = ini.section(section + QLatin1Char('_') + QString::number(i));
+        if (!s.exists())
             break;
         TPalier b;
-        b.Descriere = ini.readString(s, kDescriere);
-        b.Inceput = readReal(ini, s, QStringLiteral("Inceput"), 0);
-        b.Sfarsit = readReal(ini, s, QStringLiteral("Sfarsit"), 0);
-        b.ValoareImpuls = readReal(ini, s, QStringLiteral("Valoare impuls"), 0);
-        b.PerTaxare = toInt32(readInt(ini, s, QStringLiteral("Per. taxare"), 0));
-        b.Culoare = toInt32(readInt(ini, s, QStringLiteral("Culoare"), 0));
+        b.Descriere = s.readString("Descriere");
+        b.Inceput = s.readReal("Inceput", 0);
+        b.Sfarsit = s.readReal("Sfarsit", 0);
+        b.ValoareImpuls = s.readReal("Valoare impuls", 0);
+        b.PerTaxare = toInt32(s.readInt64("Per. taxare", 0));
+        b.Culoare = toInt32(s.readInt64("Culoare", 0));
         bands.append(b);
     }
     return bands;
@@ -73,11 +62,18 @@ double stored(double v)
 {
     if (!std::isfinite(v))
         return 0;
-    // The writer's 15 significant digits, correctly rounded, read back exactly.
-    char buf[32];
-    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    // A value whose shortest exact text has at most 15 digits is that text: it reads back as it is.
+    char shortest[32];
+    const auto end =
+        std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific).ptr;
+    const auto digits = std::count_if(shortest, std::find(shortest, end, 'e'),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+    if (digits <= 15)
+        return v;
+    // Any other is read back from the text the writer makes of it (a value halfway between two
+    // 15-digit texts is written as the plan files always had it).
     double r = 0;
-    std::from_chars(buf, written.ptr, r);
+    IniFile::parseReal(IniFile::formatReal(v), &r);
     return r;
 }
 
@@ -94,21 +90,26 @@ class Validator {
 public:
     explicit Validator(QList<PlanProblem> &out) : m_out(out) {}
 
-    void integer(const QString &section, const QString &key, qint64 v, const PlanRange::Int &r)
+    // `section` is the section's name or what makes it: a band's name is made only for a field
+    // found at fault.
+    template <class Section>
+    void integer(const Section &section, const QString &key, qint64 v, const PlanRange::Int &r)
     {
         if (!r.contains(v))
-            add(section, key, QString::number(v), QStringLiteral("outside ") + PlanRange::text(r));
-    }
-    void real(const QString &section, const QString &key, double v, const PlanRange::Real &r)
-    {
-        if (!r.contains(v))
-            add(section, key, IniFile::formatReal(v),
+            add(nameOf(section), key, QString::number(v),
                 QStringLiteral("outside ") + PlanRange::text(r));
     }
-    void line(const QString &section, const QString &key, const QString &v)
+    template <class Section>
+    void real(const Section &section, const QString &key, double v, const PlanRange::Real &r)
+    {
+        if (!r.contains(v))
+            add(nameOf(section), key, IniFile::formatReal(v),
+                QStringLiteral("outside ") + PlanRange::text(r));
+    }
+    template <class Section> void line(const Section &section, const QString &key, const QString &v)
     {
         if (!IniFile::validValue(v))
-            add(section, key, v.simplified(),
+            add(nameOf(section), key, v.simplified(),
                 QStringLiteral("a line break or a character "
                                "the file cannot hold"));
     }
@@ -118,7 +119,7 @@ public:
         integer(owner, kNrPaliere, list.size(), kBandCount);
         for (qsizetype i = 0; i < list.size(); ++i) {
             const TPalier &b = list[i];
-            const QString s = bandSection(owner, i);
+            const auto s = [&owner, i] { return bandSection(owner, i); };
             line(s, kDescriere, b.Descriere);
             // Times of day are written without the date: a start at 1 would be midnight again.
             real(s, QStringLiteral("Inceput"), b.Inceput, Real{0, 1.0 - dt::kSecond / 2});
@@ -130,6 +131,8 @@ public:
     }
 
 private:
+    static const QString &nameOf(const QString &section) { return section; }
+    template <class Make> static QString nameOf(const Make &make) { return make(); }
     void add(const QString &section, const QString &key, const QString &value,
              const QString &reason)
     {
@@ -174,45 +177,49 @@ PlanDocumentRead ReadPlanDocument(const QString &path, PlanDocument &doc)
     }
 
     PlanDocument d;
-    d.provider = ini.readString(kInfo, QStringLiteral("Provider"));
-    d.description = ini.readString(kInfo, kDescriere);
-    d.author = ini.readString(kInfo, QStringLiteral("Realizator"));
-    d.comments = ini.readString(kInfo, QStringLiteral("Comentarii"));
+    const IniFile::Section info = ini.section(kInfo);
+    d.provider = info.readString("Provider");
+    d.description = info.readString("Descriere");
+    d.author = info.readString("Realizator");
+    d.comments = info.readString("Comentarii");
     d.comments.replace(QLatin1Char('|'), QLatin1Char('\n'));
-    d.type = readInt(ini, kInfo, QStringLiteral("Tip abonament"), 0) == 1 ? PlanType::Traffic
-                                                                          : PlanType::Time;
-    d.displayCurrency = ini.readString(kInfo, QStringLiteral("Moneda afisare"));
-    d.calcCurrency = ini.readString(kInfo, QStringLiteral("Moneda calcul"));
+    d.type = info.readInt64("Tip abonament", 0) == 1 ? PlanType::Traffic : PlanType::Time;
+    d.displayCurrency = info.readString("Moneda afisare");
+    d.calcCurrency = info.readString("Moneda calcul");
     d.differentCurrency = d.displayCurrency.compare(d.calcCurrency, Qt::CaseInsensitive) != 0;
-    d.displayDecimals = readInt(ini, kInfo, QStringLiteral("ZecimaleMA"), 0);
-    d.calcDecimals = readInt(ini, kInfo, QStringLiteral("ZecimaleMC"), 0);
-    d.rate = readReal(ini, kInfo, QStringLiteral("Paritate"), 1);
-    d.includeVat = ini.readBool(kInfo, QStringLiteral("IncludeTVA"), true);
-    d.vat = readInt(ini, kInfo, QStringLiteral("TVA"), 0);
-    d.takeRate = ini.readBool(kInfo, QStringLiteral("Ia curs"), true);
-    d.invoiceDay = readInt(ini, kAbonament, QStringLiteral("Zi facturare"), 31);
-    d.subscriptionPrice = readReal(ini, kAbonament, QStringLiteral("Pret abonament"), 0);
+    d.displayDecimals = info.readInt64("ZecimaleMA", 0);
+    d.calcDecimals = info.readInt64("ZecimaleMC", 0);
+    d.rate = info.readReal("Paritate", 1);
+    d.includeVat = info.readBool("IncludeTVA", true);
+    d.vat = info.readInt64("TVA", 0);
+    d.takeRate = info.readBool("Ia curs", true);
+    const IniFile::Section subscription = ini.section(kAbonament);
+    d.invoiceDay = subscription.readInt64("Zi facturare", 31);
+    d.subscriptionPrice = subscription.readReal("Pret abonament", 0);
     // Only the included amount of the plan's kind is the plan's.
     if (d.type == PlanType::Time) {
-        d.includedHours = readInt(ini, kAbonament, QStringLiteral("Ore incluse"), 0);
-        d.includedMinutes = readInt(ini, kAbonament, QStringLiteral("Minute incluse"), 0);
-        d.includedSeconds = readInt(ini, kAbonament, QStringLiteral("Secunde incluse"), 0);
+        d.includedHours = subscription.readInt64("Ore incluse", 0);
+        d.includedMinutes = subscription.readInt64("Minute incluse", 0);
+        d.includedSeconds = subscription.readInt64("Secunde incluse", 0);
     } else {
-        d.includedKB = readInt(ini, kAbonament, QStringLiteral("KB inclusi"), 0);
+        d.includedKB = subscription.readInt64("KB inclusi", 0);
     }
-    for (int day = 0; day < 7; ++day)
-        d.days[day] = readBands(ini, PlanKeys::daySections().at(day));
-    const qint64 specials = readInt(ini, kZileSpeciale, QStringLiteral("Nr"), 0);
+    for (int day = 0; day < 7; ++day) {
+        const QString &name = PlanKeys::daySections().at(day);
+        d.days[day] = readBands(ini, name, ini.section(name));
+    }
+    const qint64 specials = ini.section(kZileSpeciale).readInt64("Nr", 0);
     for (qint64 i = 0; i < specials && i <= PlanRange::kSpecialDayCount.max; ++i) {
-        const QString s = specialSection(i);
-        if (!ini.hasSection(s))
+        const QString name = specialSection(i);
+        const IniFile::Section s = ini.section(name);
+        if (!s.exists())
             break;
         TZiSpeciala day;
-        day.Descriere = ini.readString(s, kDescriere);
-        day.Data = readReal(ini, s, QStringLiteral("Data"), 0);
-        day.FiecareAn = ini.readBool(s, QStringLiteral("Fiecare an"), true);
+        day.Descriere = s.readString("Descriere");
+        day.Data = s.readReal("Data", 0);
+        day.FiecareAn = s.readBool("Fiecare an", true);
         d.specialDays.append(day);
-        d.specialBands.append(readBands(ini, s));
+        d.specialBands.append(readBands(ini, name, s));
     }
     doc = std::move(d);
     return result;
@@ -320,65 +327,61 @@ bool WritePlanDocument(const PlanDocument &doc, const QString &path, QString *er
     if (!problems.isEmpty())
         return fail(problems.first().text());
 
-    IniFile ini(path);
-    ini.clear();
-    const auto text = [&ini](const QString &s, const QString &k, const QString &v) {
-        ini.writeString(s, k, v);
-    };
-    const auto integer = [&ini](const QString &s, const QString &k, qint64 v) {
-        ini.writeInteger(s, k, v);
-    };
-    const auto real = [&ini](const QString &s, const QString &k, double v) {
-        ini.writeReal(s, k, v);
-    };
-    const auto bands = [&](const QString &owner, const TPalierList &list) {
-        integer(owner, kNrPaliere, list.size());
+    IniFile ini(path, IniFile::Replace{}); // the whole file is written anew
+    const auto bands = [&ini](const QString &owner, IniFile::SectionWriter &o,
+                              const TPalierList &list) {
+        o.writeInteger("Nr. paliere", list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
             const TPalier &b = list[i];
-            const QString s = bandSection(owner, i);
-            text(s, kDescriere, b.Descriere);
-            real(s, QStringLiteral("Inceput"), b.Inceput);
-            real(s, QStringLiteral("Sfarsit"), b.Sfarsit);
-            real(s, QStringLiteral("Valoare impuls"), b.ValoareImpuls);
-            integer(s, QStringLiteral("Per. taxare"), b.PerTaxare);
-            integer(s, QStringLiteral("Culoare"), b.Culoare);
+            IniFile::SectionWriter s = ini.writeSection(bandSection(owner, i));
+            s.writeString("Descriere", b.Descriere);
+            s.writeReal("Inceput", b.Inceput);
+            s.writeReal("Sfarsit", b.Sfarsit);
+            s.writeReal("Valoare impuls", b.ValoareImpuls);
+            s.writeInteger("Per. taxare", b.PerTaxare);
+            s.writeInteger("Culoare", b.Culoare);
         }
     };
 
-    text(kFormat, QStringLiteral("Versiune"), QString::fromLatin1(kPlanFormatVersion));
-    text(kInfo, QStringLiteral("Provider"), doc.provider);
-    text(kInfo, kDescriere, doc.description);
-    text(kInfo, QStringLiteral("Realizator"), doc.author);
-    text(kInfo, QStringLiteral("Comentarii"), storedComments(doc.comments));
-    integer(kInfo, QStringLiteral("Tip abonament"), doc.type == PlanType::Traffic ? 1 : 0);
-    text(kInfo, QStringLiteral("Moneda afisare"), doc.displayCurrency);
-    integer(kInfo, QStringLiteral("ZecimaleMA"), doc.displayDecimals);
-    text(kInfo, QStringLiteral("Moneda calcul"),
-         doc.differentCurrency ? doc.calcCurrency : doc.displayCurrency);
-    integer(kInfo, QStringLiteral("ZecimaleMC"),
-            doc.differentCurrency ? doc.calcDecimals : doc.displayDecimals);
-    real(kInfo, QStringLiteral("Paritate"), doc.differentCurrency ? doc.rate : 1.0);
-    ini.writeBool(kInfo, QStringLiteral("IncludeTVA"), doc.includeVat);
-    integer(kInfo, QStringLiteral("TVA"), doc.vat);
-    ini.writeBool(kInfo, QStringLiteral("Ia curs"), doc.takeRate);
-    integer(kAbonament, QStringLiteral("Zi facturare"), doc.invoiceDay);
-    real(kAbonament, QStringLiteral("Pret abonament"), doc.subscriptionPrice);
+    ini.writeSection(kFormat).writeString("Versiune", QString::fromLatin1(kPlanFormatVersion));
+    IniFile::SectionWriter info = ini.writeSection(kInfo);
+    info.writeString("Provider", doc.provider);
+    info.writeString("Descriere", doc.description);
+    info.writeString("Realizator", doc.author);
+    info.writeString("Comentarii", storedComments(doc.comments));
+    info.writeInteger("Tip abonament", doc.type == PlanType::Traffic ? 1 : 0);
+    info.writeString("Moneda afisare", doc.displayCurrency);
+    info.writeInteger("ZecimaleMA", doc.displayDecimals);
+    info.writeString("Moneda calcul",
+                     doc.differentCurrency ? doc.calcCurrency : doc.displayCurrency);
+    info.writeInteger("ZecimaleMC", doc.differentCurrency ? doc.calcDecimals : doc.displayDecimals);
+    info.writeReal("Paritate", doc.differentCurrency ? doc.rate : 1.0);
+    info.writeBool("IncludeTVA", doc.includeVat);
+    info.writeInteger("TVA", doc.vat);
+    info.writeBool("Ia curs", doc.takeRate);
+    IniFile::SectionWriter subscription = ini.writeSection(kAbonament);
+    subscription.writeInteger("Zi facturare", doc.invoiceDay);
+    subscription.writeReal("Pret abonament", doc.subscriptionPrice);
     if (doc.type == PlanType::Time) {
-        integer(kAbonament, QStringLiteral("Ore incluse"), doc.includedHours);
-        integer(kAbonament, QStringLiteral("Minute incluse"), doc.includedMinutes);
-        integer(kAbonament, QStringLiteral("Secunde incluse"), doc.includedSeconds);
+        subscription.writeInteger("Ore incluse", doc.includedHours);
+        subscription.writeInteger("Minute incluse", doc.includedMinutes);
+        subscription.writeInteger("Secunde incluse", doc.includedSeconds);
     } else {
-        integer(kAbonament, QStringLiteral("KB inclusi"), doc.includedKB);
+        subscription.writeInteger("KB inclusi", doc.includedKB);
     }
-    for (int day = 0; day < 7; ++day)
-        bands(PlanKeys::daySections().at(day), doc.days[day]);
-    integer(kZileSpeciale, QStringLiteral("Nr"), doc.specialDays.size());
+    for (int day = 0; day < 7; ++day) {
+        const QString &name = PlanKeys::daySections().at(day);
+        IniFile::SectionWriter s = ini.writeSection(name);
+        bands(name, s, doc.days[day]);
+    }
+    ini.writeSection(kZileSpeciale).writeInteger("Nr", doc.specialDays.size());
     for (qsizetype i = 0; i < doc.specialDays.size(); ++i) {
-        const QString s = specialSection(i);
-        text(s, kDescriere, doc.specialDays[i].Descriere);
-        real(s, QStringLiteral("Data"), doc.specialDays[i].Data);
-        ini.writeBool(s, QStringLiteral("Fiecare an"), doc.specialDays[i].FiecareAn);
-        bands(s, doc.specialBands.value(i));
+        const QString name = specialSection(i);
+        IniFile::SectionWriter s = ini.writeSection(name);
+        s.writeString("Descriere", doc.specialDays[i].Descriere);
+        s.writeReal("Data", doc.specialDays[i].Data);
+        s.writeBool("Fiecare an", doc.specialDays[i].FiecareAn);
+        bands(name, s, doc.specialBands.value(i));
     }
     if (!ini.save())
         return fail(ini.errorString());

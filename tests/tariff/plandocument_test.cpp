@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 class PlanDocumentTest : public ::testing::Test {
@@ -332,4 +334,334 @@ TEST_F(PlanDocumentTest, CheckPlanListsBandProblemsAsPlanCheckDoes)
     EXPECT_TRUE(fromDoc.contains(QStringLiteral("overlap: Tuesday 19:00:00-19:59:59 \"Band\" and "
                                                 "\"Band\"")))
         << qPrintable(fromDoc.join('\n'));
+}
+
+namespace {
+// Every kind of field, with the values whose written form is easy to get wrong: a day's thirds,
+// a sum that is not exact, an integral date, tiny and large prices, blanks and quotes that only
+// survive in quotes, text beyond ASCII, comments of several lines.
+PlanDocument documentOfEveryKind(PlanType type)
+{
+    PlanDocument doc = NewPlanDocument(QStringLiteral("RON (Romanian Leu)"));
+    doc.provider = QStringLiteral(" Provider with blanks ");
+    doc.description = QStringLiteral("\"quoted\"");
+    doc.author = QStringLiteral("Mărgărit Ştefan = [x]; #y");
+    doc.comments = QStringLiteral("line one\nline two\r\nthree");
+    doc.type = type;
+    doc.displayDecimals = 2;
+    doc.differentCurrency = true;
+    doc.calcCurrency = QStringLiteral("EUR (Euro)");
+    doc.calcDecimals = 3;
+    doc.rate = 4.9731;
+    doc.includeVat = false;
+    doc.vat = 19;
+    doc.takeRate = false;
+    doc.invoiceDay = 15;
+    doc.subscriptionPrice = 0.1 + 0.2;
+    doc.includedHours = 10;
+    doc.includedMinutes = 59;
+    doc.includedSeconds = 1;
+    doc.includedKB = 1048576;
+    const auto band = [](const char *name, double from, double to, double value, int period,
+                         int colour) {
+        TPalier b;
+        b.Descriere = QString::fromUtf8(name);
+        b.Inceput = from;
+        b.Sfarsit = to;
+        b.ValoareImpuls = value;
+        b.PerTaxare = period;
+        b.Culoare = colour;
+        return b;
+    };
+    doc.days[0] = {band("Morning", 0, 1.0 / 3.0, 0.0125, 60, 0xFF8000),
+                   band("Rest", 1.0 / 3.0, 0, 1e-7, 1, 0)};
+    doc.days[3] = {band("", 0.5 + 1.0 / 86400, 0.75, 123456789.125, 2147483647, 0xFFFFFF)};
+    doc.days[6] = {band("Duminică", 0, 0, 0, 30, 65280)};
+    TZiSpeciala day;
+    day.Descriere = QStringLiteral("Anul nou");
+    day.Data = dt::encodeDate(2027, 1, 1);
+    day.FiecareAn = true;
+    doc.specialDays.append(day);
+    doc.specialBands.append({band("Holiday", 0, 0, 0.05, 120, 255)});
+    day.Descriere = QStringLiteral("Once");
+    day.Data = dt::encodeDate(2028, 4, 16);
+    day.FiecareAn = false;
+    doc.specialDays.append(day);
+    doc.specialBands.append(TPalierList());
+    return doc;
+}
+} // namespace
+
+TEST_F(PlanDocumentTest, WritesTheBytesPlanFilesHave)
+{
+    // The layout every plan written so far has; a change here changes every saved plan.
+    const QByteArray common = "[FormatWPT]\n"
+                              "Versiune=1.0\n"
+                              "\n"
+                              "\n"
+                              "[Info]\n"
+                              "Provider=\" Provider with blanks \"\n"
+                              "Descriere=\"\"quoted\"\"\n"
+                              "Realizator=Mărgărit Ştefan = [x]; #y\n"
+                              "Comentarii=line one|line two|three\n";
+    const QByteArray days = "[Luni]\n"
+                            "Nr. paliere=2\n"
+                            "\n"
+                            "\n"
+                            "[Luni_0]\n"
+                            "Descriere=Morning\n"
+                            "Inceput=0\n"
+                            "Sfarsit=0.333333333333333\n"
+                            "Valoare impuls=0.0125\n"
+                            "Per. taxare=60\n"
+                            "Culoare=16744448\n"
+                            "\n"
+                            "\n"
+                            "[Luni_1]\n"
+                            "Descriere=Rest\n"
+                            "Inceput=0.333333333333333\n"
+                            "Sfarsit=0\n"
+                            "Valoare impuls=1e-07\n"
+                            "Per. taxare=1\n"
+                            "Culoare=0\n"
+                            "\n"
+                            "\n"
+                            "[Marti]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Miercuri]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Joi]\n"
+                            "Nr. paliere=1\n"
+                            "\n"
+                            "\n"
+                            "[Joi_0]\n"
+                            "Descriere=\n"
+                            "Inceput=0.500011574074074\n"
+                            "Sfarsit=0.75\n"
+                            "Valoare impuls=123456789.125\n"
+                            "Per. taxare=2147483647\n"
+                            "Culoare=16777215\n"
+                            "\n"
+                            "\n"
+                            "[Vineri]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Sambata]\n"
+                            "Nr. paliere=0\n"
+                            "\n"
+                            "\n"
+                            "[Duminica]\n"
+                            "Nr. paliere=1\n"
+                            "\n"
+                            "\n"
+                            "[Duminica_0]\n"
+                            "Descriere=Duminică\n"
+                            "Inceput=0\n"
+                            "Sfarsit=0\n"
+                            "Valoare impuls=0\n"
+                            "Per. taxare=30\n"
+                            "Culoare=65280\n"
+                            "\n"
+                            "\n"
+                            "[Zile speciale]\n"
+                            "Nr=2\n"
+                            "\n"
+                            "\n"
+                            "[ZiSpeciala_0]\n"
+                            "Descriere=Anul nou\n"
+                            "Data=46388\n"
+                            "Fiecare an=1\n"
+                            "Nr. paliere=1\n"
+                            "\n"
+                            "\n"
+                            "[ZiSpeciala_0_0]\n"
+                            "Descriere=Holiday\n"
+                            "Inceput=0\n"
+                            "Sfarsit=0\n"
+                            "Valoare impuls=0.05\n"
+                            "Per. taxare=120\n"
+                            "Culoare=255\n"
+                            "\n"
+                            "\n"
+                            "[ZiSpeciala_1]\n"
+                            "Descriere=Once\n"
+                            "Data=46859\n"
+                            "Fiecare an=0\n"
+                            "Nr. paliere=0\n";
+    const QByteArray time = common +
+                            "Tip abonament=0\n"
+                            "Moneda afisare=RON (Romanian Leu)\n"
+                            "ZecimaleMA=2\n"
+                            "Moneda calcul=EUR (Euro)\n"
+                            "ZecimaleMC=3\n"
+                            "Paritate=4.9731\n"
+                            "IncludeTVA=0\n"
+                            "TVA=19\n"
+                            "Ia curs=0\n"
+                            "\n"
+                            "\n"
+                            "[Abonament]\n"
+                            "Zi facturare=15\n"
+                            "Pret abonament=0.3\n"
+                            "Ore incluse=10\n"
+                            "Minute incluse=59\n"
+                            "Secunde incluse=1\n"
+                            "\n"
+                            "\n" +
+                            days;
+    QByteArray traffic = time;
+    traffic.replace("Tip abonament=0", "Tip abonament=1");
+    traffic.replace("Ore incluse=10\nMinute incluse=59\nSecunde incluse=1\n",
+                    "KB inclusi=1048576\n");
+    const std::pair<PlanType, QByteArray> cases[] = {{PlanType::Time, time},
+                                                     {PlanType::Traffic, traffic}};
+    for (const auto &[type, expected] : cases) {
+        const QString path = folder() + QStringLiteral("/every.wp5");
+        QString error;
+        ASSERT_TRUE(WritePlanDocument(documentOfEveryKind(type), path, &error))
+            << qPrintable(error);
+        EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
+        // Read back, it writes the same bytes again.
+        PlanDocument again;
+        ASSERT_TRUE(ReadPlanDocument(path, again).ok());
+        ASSERT_TRUE(WritePlanDocument(again, path));
+        EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
+    }
+}
+
+TEST_F(PlanDocumentTest, ShippedPlansWriteBackAsTheyAre)
+{
+    const QDir shipped(qEnvironmentVariable("WIREPENNY_DATA_DIR") + QStringLiteral("/Tariffs"));
+    const QStringList names = shipped.entryList({QStringLiteral("*.wp5")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << qPrintable(shipped.path());
+    for (const QString &name : names) {
+        PlanDocument doc;
+        ASSERT_TRUE(ReadPlanDocument(shipped.filePath(name), doc).ok()) << qPrintable(name);
+        const QString copy = folder() + QLatin1Char('/') + name;
+        ASSERT_TRUE(WritePlanDocument(doc, copy)) << qPrintable(name);
+        // The shipped files part sections by one blank line, the writer by two; nothing else
+        // differs.
+        QByteArray expected = readAll(shipped.filePath(name));
+        expected.replace("\n\n[", "\n\n\n[");
+        EXPECT_EQ(readAll(copy).toStdString(), expected.toStdString()) << qPrintable(name);
+        PlanDocument again;
+        ASSERT_TRUE(ReadPlanDocument(copy, again).ok()) << qPrintable(name);
+        EXPECT_EQ(again, doc) << qPrintable(name);
+    }
+}
+
+TEST_F(PlanDocumentTest, CheckPlanNamesGapsOverlapsAndPeriodsInOrder)
+{
+    // One Monday per case, every other day covered; bands as the editor holds them (exclusive
+    // ends, 00:00 at the end = midnight).
+    struct Band {
+        const char *name;
+        int from; // minutes of the day
+        int to;
+        int period = 60;
+    };
+    struct Case {
+        std::vector<Band> bands;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {{}, {QStringLiteral("gap: Monday 00:00:00-23:59:59")}},
+        {{{"Day", 8 * 60, 20 * 60}, {"Night", 20 * 60, 8 * 60}}, {}},
+        {{{"All", 0, 0}}, {}},
+        {{{"A", 8 * 60, 20 * 60}, {"B", 19 * 60, 21 * 60}},
+         {QStringLiteral("overlap: Monday 19:00:00-19:59:59 \"A\" and \"B\""),
+          QStringLiteral("gap: Monday 00:00:00-07:59:59"),
+          QStringLiteral("gap: Monday 21:00:00-23:59:59")}},
+        {{{"Late", 22 * 60, 2 * 60}, {"Early", 60, 3 * 60}},
+         {QStringLiteral("overlap: Monday 01:00:00-01:59:59 \"Late\" and \"Early\""),
+          QStringLiteral("gap: Monday 03:00:00-21:59:59")}},
+        {{{"All", 0, 0}, {"Inside", 10 * 60, 11 * 60}},
+         {QStringLiteral("overlap: Monday 10:00:00-10:59:59 \"All\" and \"Inside\"")}},
+        {{{"A", 0, 12 * 60}, {"B", 6 * 60, 18 * 60}, {"C", 11 * 60, 13 * 60, 0}},
+         {QStringLiteral("overlap: Monday 06:00:00-11:59:59 \"A\" and \"B\""),
+          QStringLiteral("period below 1: Monday band \"C\" (0)"),
+          QStringLiteral("overlap: Monday 11:00:00-11:59:59 \"A\" and \"C\""),
+          QStringLiteral("overlap: Monday 11:00:00-12:59:59 \"B\" and \"C\""),
+          QStringLiteral("gap: Monday 18:00:00-23:59:59")}},
+        {{{"Evening", 18 * 60, 0}, {"Morning", 0, 6 * 60}, {"Noon", 12 * 60, 13 * 60}},
+         {QStringLiteral("gap: Monday 06:00:00-11:59:59"),
+          QStringLiteral("gap: Monday 13:00:00-17:59:59")}},
+    };
+    for (const Case &c : cases) {
+        PlanDocument doc = NewPlanDocument(QStringLiteral("EUR (Euro)"));
+        TPalier all;
+        all.PerTaxare = 60;
+        for (int d = 1; d < 7; ++d)
+            doc.days[d] = {all};
+        for (const Band &b : c.bands) {
+            TPalier p;
+            p.Descriere = QString::fromLatin1(b.name);
+            p.Inceput = b.from * dt::kMinute;
+            p.Sfarsit = b.to * dt::kMinute;
+            p.PerTaxare = b.period;
+            doc.days[0].append(p);
+        }
+        EXPECT_EQ(CheckPlan(ToPlanData(doc)), c.lines) << c.lines.join('\n').toStdString();
+    }
+}
+
+TEST_F(PlanDocumentTest, AnyValueReachesTheEngineAsAReloadSeesIt)
+{
+    // Reals of every kind: short, needing all 17 digits, halfway between two 15-digit texts,
+    // tiny.
+    std::mt19937_64 rng(3);
+    const auto value = [&rng](int kind) {
+        std::uniform_real_distribution<double> unit(0, 1);
+        switch (kind % 6) {
+        case 0:
+            return unit(rng);
+        case 1:
+            return double(rng() % 100000) / 100;
+        case 2:
+            return double(rng() >> 24) / 64; // exact, up to 17 digits: some halfway at 15
+        case 3:
+            return unit(rng) * 1e-300;
+        case 4:
+            return std::numeric_limits<double>::denorm_min() * double(rng() % 1000);
+        default:
+            return 1.0 / double(rng() % 97 + 1);
+        }
+    };
+    PlanDocument doc = NewPlanDocument(QStringLiteral("EUR (Euro)"));
+    doc.differentCurrency = true;
+    doc.calcCurrency = QStringLiteral("USD (US dollar)");
+    doc.rate = 1.0 / 3.0;
+    doc.subscriptionPrice = 123456789.0078125; // halfway between two 15-digit texts
+    for (int i = 0; i < 300; ++i) {
+        TPalier b;
+        b.Inceput = std::uniform_real_distribution<double>(0, 0.999)(rng);
+        b.Sfarsit = std::uniform_real_distribution<double>(0, 1)(rng);
+        b.ValoareImpuls = value(i);
+        b.PerTaxare = 60;
+        doc.days[i % 7].append(b);
+    }
+    ASSERT_TRUE(ValidatePlanDocument(doc).isEmpty());
+    const QString path = folder() + QStringLiteral("/random.wp5");
+    ASSERT_TRUE(WritePlanDocument(doc, path));
+    TPlanData loaded;
+    ASSERT_TRUE(ReadPlanFile(path, loaded));
+    const TPlanData engine = ToPlanData(doc);
+    for (int d = 0; d < 7; ++d) {
+        ASSERT_EQ(engine.Zile[d].size(), loaded.Zile[d].size());
+        for (qsizetype i = 0; i < engine.Zile[d].size(); ++i) {
+            const TPalier &a = engine.Zile[d][i];
+            const TPalier &b = loaded.Zile[d][i];
+            EXPECT_EQ(a.Inceput, b.Inceput) << IniFile::formatReal(a.Inceput).toStdString();
+            EXPECT_EQ(a.Sfarsit, b.Sfarsit) << IniFile::formatReal(a.Sfarsit).toStdString();
+            EXPECT_EQ(a.ValoareImpuls, b.ValoareImpuls)
+                << IniFile::formatReal(a.ValoareImpuls).toStdString();
+        }
+    }
+    EXPECT_EQ(engine.PretAbonament, loaded.PretAbonament);
+    EXPECT_EQ(engine.Paritate, loaded.Paritate);
 }
