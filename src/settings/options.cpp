@@ -220,6 +220,7 @@ void TOptions::Add(const QString &section, const QString &name, quint16 typeCode
 
 void TOptions::appendItem(std::unique_ptr<TOption> item)
 {
+    m_byName[item->name.toCaseFolded()].append(Count());
     m_items.push_back(std::move(item));
 }
 
@@ -237,6 +238,14 @@ bool TOptions::sameName(const QString &a, const QString &b) const
 
 int TOptions::indexOfName(const QString &name) const
 {
+    const auto found = m_byName.constFind(name.toCaseFolded());
+    if (found != m_byName.constEnd()) {
+        for (const int i : *found) {
+            if (sameName(m_items[size_t(i)]->name, name))
+                return i;
+        }
+    }
+    // Names the folding tells apart but the comparison would not.
     for (int i = 0; i < Count(); ++i) {
         if (sameName(m_items[size_t(i)]->name, name))
             return i;

@@ -2,6 +2,8 @@
 
 #include "common/datetime.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <limits>
@@ -150,4 +152,7 @@ protected:
 
 private:
     mutable QStringList m_refused;
+    // Positions of the options by their case-folded name, in list order: the windows and the
+    // one-second display read options by name many times a second.
+    QHash<QString, QList<int>> m_byName;
 };

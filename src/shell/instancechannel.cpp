@@ -1,6 +1,7 @@
 #include "shell/instancechannel.h"
 
 #include "common/paths.h"
+#include "common/secondtick.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,10 +42,9 @@ std::optional<ShellMessage> parseShellMessage(const QByteArray &line)
 
 InstanceChannel::InstanceChannel(const QString &windowClass, QObject *parent)
     : QObject(parent), m_name(serverName(windowClass)), m_lockName(lockName(windowClass)),
-      m_watch(new QTimer(this))
+      m_watch(std::make_unique<SecondTicker>(
+          SecondTicker::Checks, [this] { watchServer(); }, 2))
 {
-    m_watch->setInterval(2000);
-    connect(m_watch, &QTimer::timeout, this, &InstanceChannel::watchServer);
 }
 
 InstanceChannel::~InstanceChannel() = default;
@@ -150,11 +150,6 @@ bool InstanceChannel::startServer()
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptPending);
     return true;
-}
-
-void InstanceChannel::setWatchIntervalMs(int ms)
-{
-    m_watch->setInterval(ms);
 }
 
 void InstanceChannel::watchServer()

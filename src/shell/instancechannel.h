@@ -5,11 +5,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QLocalServer;
 class QLocalSocket;
-class QTimer;
+class SecondTicker;
 
 // Messages a running instance accepts from other processes: a second instance asking it to
 // dial, the stopper asking it to end.
@@ -63,8 +64,6 @@ public:
     // once. Tests shorten the wait.
     static constexpr int kMaxPeers = 8;
     void setPeerWaitMs(int ms) { m_peerWaitMs = ms; }
-    // How often the instance checks that its socket still listens (tests shorten it).
-    void setWatchIntervalMs(int ms);
 
 signals:
     void dialRequested(int index);
@@ -81,7 +80,9 @@ private:
     QString m_lockName;
     InstanceLock m_lock;
     QLocalServer *m_server = nullptr;
-    QTimer *m_watch = nullptr;
+    // Every other beat of the shared one-second timer the instance checks that its socket
+    // still listens (tests shorten the beat).
+    std::unique_ptr<SecondTicker> m_watch;
     int m_peers = 0;
     int m_peerWaitMs = 3000;
 };
