@@ -274,9 +274,8 @@ void TDBConectariForm::build()
     connect(m_user, &QLineEdit::textChanged, m_filterDelay, qOverload<>(&QTimer::start));
     connect(m_connection, &QComboBox::editTextChanged, m_filterDelay, qOverload<>(&QTimer::start));
 
-    m_chart = new QChartView(this);
+    m_chart = new QChartView(new QChart, this);
     m_chart->setObjectName(QStringLiteral("chDiagrama"));
-    m_chart->setChart(new QChart);
     m_chart->chart()->legend()->hide();
     m_chart->setRenderHint(QPainter::Antialiasing);
     // Room for the title, the day captions and five value steps on a 600-pixel screen.
@@ -912,8 +911,11 @@ void TDBConectariForm::rebuildDiagram()
     QChart *chart = m_chart->chart();
     chart->removeAllSeries();
     FollowPalette(chart, this);
-    for (QAbstractAxis *axis : chart->axes())
+    // The chart gives a removed axis back to us.
+    for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     const ConnectionDatabase *db = SharedDatabase();
     if (!db)
         return;

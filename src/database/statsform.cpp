@@ -174,11 +174,10 @@ TStatsForm::TStatsForm(QWidget *parent) : QDialog(parent)
     groups->addWidget(periodBox, 3);
     layout->addLayout(groups);
 
-    m_chart = new QChartView(this);
+    m_chart = new QChartView(new QChart, this);
     m_chart->setObjectName(QStringLiteral("chDays"));
     m_chart->setMinimumHeight(160);
     m_chart->setRenderHint(QPainter::Antialiasing);
-    m_chart->setChart(new QChart);
     m_chart->chart()->legend()->hide();
     layout->addWidget(m_chart, 1);
 
@@ -347,8 +346,11 @@ void TStatsForm::fillChart()
     QChart *chart = m_chart->chart();
     chart->removeAllSeries();
     FollowPalette(chart, this);
-    for (QAbstractAxis *axis : chart->axes())
+    // The chart gives a removed axis back to us.
+    for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     auto *set = new QBarSet(tr_("ID_CHART_COST"));
     QStringList days;
     double top = 0;

@@ -153,12 +153,16 @@ void TIPsForm::lookup()
         return;
     }
     m_serverHost->setText(IpText("ID_LOOKING_UP"));
-    m_lookupId = QHostInfo::lookupHost(address.toString(), this, [this](const QHostInfo &info) {
-        // Without a name the resolver hands back the address itself.
-        const bool found = info.error() == QHostInfo::NoError && !info.hostName().isEmpty() &&
-                           QHostAddress(info.hostName()).isNull();
-        lookedUp(info.lookupId(), info.hostName(), found);
-    });
+    // A slot by name: Qt drops the functor of an aborted lookup without freeing it.
+    m_lookupId = QHostInfo::lookupHost(address.toString(), this, SLOT(hostInfoArrived(QHostInfo)));
+}
+
+void TIPsForm::hostInfoArrived(const QHostInfo &info)
+{
+    // Without a name the resolver hands back the address itself.
+    const bool found = info.error() == QHostInfo::NoError && !info.hostName().isEmpty() &&
+                       QHostAddress(info.hostName()).isNull();
+    lookedUp(info.lookupId(), info.hostName(), found);
 }
 
 void TIPsForm::lookedUp(int id, const QString &name, bool found)

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QHostAddress>
 
+class QHostInfo;
+
 class QLabel;
 class QPushButton;
 
@@ -27,6 +29,9 @@ public:
 
     // The reverse lookup of the server address ("Lookup").
     void lookup();
+
+private Q_SLOTS:
+    void hostInfoArrived(const QHostInfo &info);
 
 private:
     void retranslate();

@@ -40,7 +40,12 @@ inline bool start()
         return false;
     address() = QString::fromLocal8Bit(daemon.readLine().trimmed());
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address().toLocal8Bit());
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { daemon.kill(); });
+    // Ended with the application object, before static objects go: a QProcess destroyed while
+    // its program runs complains, and Qt's logging is already gone by then.
+    qAddPostRoutine([] {
+        daemon.kill();
+        daemon.waitForFinished(2000);
+    });
     return true;
 }
 

@@ -12,10 +12,20 @@
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr qsizetype kMaxLine = 4096;
 constexpr qint64 kScanEveryMs = 1000;
+
+// Destroying a QProcess ends its program, so the object of a pppd that must outlive us is never
+// destroyed; kept here it stays reachable instead of looking lost.
+void LeaveRunning(std::unique_ptr<QProcess> process)
+{
+    static std::vector<QProcess *> running;
+    process->setParent(nullptr);
+    running.push_back(process.release());
+}
 
 QString userName()
 {
@@ -75,7 +85,8 @@ PppdDialupService::~PppdDialupService()
     for (auto &[handle, link] : m_links) {
         if (link.process) {
             link.process->disconnect(this);
-            link.process.release()->setParent(nullptr);
+            if (link.process->state() != QProcess::NotRunning)
+                LeaveRunning(std::move(link.process));
         }
     }
 }
