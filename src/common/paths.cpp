@@ -1,6 +1,5 @@
 #include "common/paths.h"
 
-#include "common/inifile.h"
 #include "common/privatefolders.h"
 
 #include <QCoreApplication>
@@ -19,12 +18,6 @@ QString envPath(const char *name)
 QString homeRoot()
 {
     return envPath("WIREPENNY_HOME");
-}
-
-std::function<bool()> &multiUserSource()
-{
-    static std::function<bool()> source;
-    return source;
 }
 
 QString &programFolderOverride()
@@ -183,29 +176,3 @@ QString userName()
 }
 
 } // namespace Paths
-
-void SetMultiUserSource(std::function<bool()> source)
-{
-    multiUserSource() = std::move(source);
-}
-
-bool ReadMultiUserFromSecureFile()
-{
-    const IniFile ini(Paths::settingsFolder() + QStringLiteral("/WPSec.dat"));
-    if (!ini.readable())
-        return true;
-    return ini.readBool(QStringLiteral("Securitate"), QStringLiteral("SetariMultiUser"), true);
-}
-
-bool MultiUserSettingsOn()
-{
-    if (const auto &source = multiUserSource())
-        return source();
-    return ReadMultiUserFromSecureFile();
-}
-
-QString SettingsFilePath(const QString &fileName)
-{
-    const QString prefix = MultiUserSettingsOn() ? Paths::userName() : QString();
-    return Paths::settingsFolder() + QLatin1Char('/') + prefix + fileName;
-}

@@ -47,7 +47,7 @@ QString userName();
 } // namespace Paths
 
 // A settings file in the settings folder, with the user's login name in front when multi-user
-// settings are on.
+// settings are on. These read the secure settings file and live in settingsfile.cpp.
 QString SettingsFilePath(const QString &fileName);
 
 // The option store installs the live switch here; until then the switch is read from the

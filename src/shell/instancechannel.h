@@ -7,9 +7,9 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class SecondTicker;
 
 // Messages a running instance accepts from other processes: a second instance asking it to
@@ -27,6 +27,32 @@ struct ShellMessage {
 // parameter when it has one ("0x401 3\n", "0x403\n"). Anything else is not a message.
 QByteArray formatShellMessage(const ShellMessage &m);
 std::optional<ShellMessage> parseShellMessage(const QByteArray &line);
+
+// A connection to the running instance of a window class, made only when a listener of our own
+// user answers; closed when the object goes. Plain local-socket calls: the small programs that
+// use it (the watchdog, the stopper) load no network library.
+class InstanceConnection {
+public:
+    InstanceConnection(const QString &windowClass, int timeoutMs);
+    ~InstanceConnection();
+    InstanceConnection(const InstanceConnection &) = delete;
+    InstanceConnection &operator=(const InstanceConnection &) = delete;
+
+    bool isConnected() const { return m_fd >= 0; }
+    // The listening process, as it was when it started listening (SO_PEERCRED); 0 unknown.
+    qint64 peerPid() const { return m_pid; }
+    // Hands one message to the listener; false when it could not be written in time.
+    bool send(const ShellMessage &m, int timeoutMs);
+    void close();
+
+private:
+    friend class InstanceChannel;
+    InstanceConnection() = default;
+    void open(const QString &socketName, int timeoutMs);
+
+    int m_fd = -1;
+    qint64 m_pid = 0;
+};
 
 // The single-instance rule over a local socket in the user's private runtime folder. The
 // socket name carries the window class name the other programs look for, made unique per data
@@ -70,19 +96,24 @@ signals:
     void closeRequested();
 
 private:
+    struct Peer;
     bool startServer();
+    void closeServer();
     void watchServer();
     void acceptPending();
-    void readFrom(QLocalSocket *socket);
+    void readFrom(quint64 id);
+    void dropPeer(quint64 id);
     void dispatch(const QByteArray &line);
 
     QString m_name;
     QString m_lockName;
     InstanceLock m_lock;
-    QLocalServer *m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier *m_listener = nullptr;
     // Every other beat of the shared one-second timer the instance checks that its socket
     // still listens (tests shorten the beat).
     std::unique_ptr<SecondTicker> m_watch;
-    int m_peers = 0;
+    std::vector<std::unique_ptr<Peer>> m_peers;
+    quint64 m_nextPeerId = 0;
     int m_peerWaitMs = 3000;
 };

@@ -10,13 +10,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
 const QString kSection = QStringLiteral("OnlineRun");
@@ -133,40 +126,12 @@ bool OnlinePrograms::launch(const TPornireOnlineObj &entry, QString *error)
             *error = QStringLiteral("%1: not an executable program").arg(entry.path);
         return false;
     }
-    const QStringList args = splitParameters(entry.parameters);
-    std::vector<QByteArray> bytes;
-    bytes.reserve(args.size() + 1);
-    bytes.push_back(QFile::encodeName(entry.path));
-    for (const QString &a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    const QByteArray file = QFile::encodeName(program);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // A session of its own: the program outlives our terminal and our process group. Signal
-    // dispositions and mask are back to the defaults.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, file.constData(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
+    QString reason;
+    const pid_t pid =
+        pid_t(SpawnProcess(program, splitParameters(entry.parameters), {}, &reason, entry.path));
+    if (pid == 0) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(entry.path, QString::fromLocal8Bit(strerror(rc)));
+            *error = QStringLiteral("%1: %2").arg(entry.path, reason);
         return false;
     }
     // Our unreaped child: its pid stays ours until we reap it, so the pidfd names it.
@@ -195,8 +160,7 @@ void OnlinePrograms::reap(int pidfd)
                                  [pidfd](const Child &c) { return c.process.fd() == pidfd; });
     if (it == m_children.end())
         return;
-    siginfo_t info{};
-    if (waitid(P_PIDFD, id_t(pidfd), &info, WEXITED | WNOHANG) != 0 || info.si_pid == 0)
+    if (!it->process.reap())
         return; // not ended yet
     const pid_t pid = it->pid;
     it->notifier->setEnabled(false);

@@ -1,12 +1,9 @@
 #include "watchdog/stopper.h"
 
-#include "common/privatefolders.h"
 #include "common/processhandle.h"
 #include "shell/instancechannel.h"
 
-#include <QLocalSocket>
 #include <csignal>
-#include <unistd.h>
 
 namespace Stopper {
 
@@ -17,28 +14,16 @@ bool running(const QString &windowClass)
 
 Outcome stop(const QString &windowClass, int waitMs)
 {
-    const QString name = InstanceChannel::serverName(windowClass);
-    if (name.isEmpty())
-        return running(windowClass) ? Outcome::Stayed : Outcome::NotRunning;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(1000))
-        return running(windowClass) ? Outcome::Stayed : Outcome::NotRunning;
     // Only a listener of our own user is one of ours; another user's socket is not touched.
-    const std::optional<PeerCredentials> peer = PeerCredentialsOf(socket.socketDescriptor());
-    if (!peer || peer->uid != uint(::getuid()) || peer->pid <= 0) {
-        socket.abort();
+    InstanceConnection connection(windowClass, 1000);
+    if (!connection.isConnected() || connection.peerPid() <= 0)
         return running(windowClass) ? Outcome::Stayed : Outcome::NotRunning;
-    }
     // Held from now on: the listener is alive while we are connected to it.
-    const ProcessHandle process(peer->pid);
-    if (!process.isValid()) {
-        socket.abort();
+    const ProcessHandle process(connection.peerPid());
+    if (!process.isValid())
         return process.wasGone() ? Outcome::Closed : Outcome::Stayed;
-    }
-    socket.write(formatShellMessage({WM_CLOSE_REQUEST, 0}));
-    socket.waitForBytesWritten(qMin(waitMs, 1000));
-    socket.disconnectFromServer();
+    connection.send({WM_CLOSE_REQUEST, 0}, qMin(waitMs, 1000));
+    connection.close();
     if (process.waitForEnd(waitMs))
         return Outcome::Closed;
     if (!process.signal(SIGKILL))

@@ -13,9 +13,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextStream>
 #include <QTimer>
+#include <sys/wait.h>
 
 namespace {
 const char *const kUsage =
@@ -26,6 +26,14 @@ const char *const kUsage =
     "A start that does not answer within 10 s, or ends within 30 s, doubles the wait before\n"
     "the next one, up to 60 s. Only one runs at a time; it ends when asked to (wpkill, the\n"
     "ForceRun option switched off), on SIGTERM, or when its login session ends.\n";
+
+// The programs we started are our children: each is collected once it has ended (also one
+// replaced by a later start), so none lingers as a zombie. Nothing else here starts processes.
+void reapEndedChildren()
+{
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,13 +74,15 @@ int main(int argc, char **argv)
             return;
         }
         const bool answers = InstanceChannel::isRunning(QStringLiteral("TWirepennyMF"), 500);
-        if (!policy.tick(clock.elapsed(), answers, lastStart.isValid() && lastStart.hasEnded()))
+        const bool ended = lastStart.isValid() && lastStart.hasEnded();
+        reapEndedChildren();
+        if (!policy.tick(clock.elapsed(), answers, ended))
             return;
         // The main program lives beside us; without it nothing is ever started.
         const QString program = Paths::mainProgram();
-        qint64 pid = 0;
-        if (!program.isEmpty() &&
-            QProcess::startDetached(program, {}, QFileInfo(program).absolutePath(), &pid))
+        if (program.isEmpty())
+            return;
+        if (const qint64 pid = SpawnProcess(program, {}, QFileInfo(program).absolutePath()))
             lastStart = ProcessHandle(pid);
     });
     timer.start();

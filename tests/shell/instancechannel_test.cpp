@@ -145,6 +145,32 @@ TEST(InstanceChannel, MalformedInputIsIgnored)
     EXPECT_EQ(got.closes, 0);
 }
 
+TEST(InstanceChannel, ALineWrittenInPiecesArrivesWholeAndTheListenerIsNamed)
+{
+    InstanceChannel first(kClass);
+    ASSERT_TRUE(first.listen());
+    Received got;
+    got.watch(first);
+
+    InstanceConnection connection(kClass, 1000);
+    ASSERT_TRUE(connection.isConnected());
+    EXPECT_EQ(connection.peerPid(), qint64(::getpid()));
+    QLocalSocket s;
+    s.connectToServer(first.name());
+    ASSERT_TRUE(s.waitForConnected(1000));
+    s.write("0x40");
+    s.flush();
+    spinUntil([] { return false; }, 100);
+    EXPECT_TRUE(got.dials.isEmpty());
+    s.write("1 4\n0x401 5\n0x4");
+    s.flush();
+    ASSERT_TRUE(spinUntil([&] { return got.dials.size() == 2; }));
+    s.disconnectFromServer(); // the unfinished last line is dropped with the peer
+    spinUntil([] { return false; }, 100);
+    EXPECT_EQ(got.dials, (QList<int>{4, 5}));
+    EXPECT_EQ(got.closes, 0);
+}
+
 TEST(InstanceChannel, StaleSocketIsReplaced)
 {
     // A crashed instance leaves its socket file behind with nobody listening.

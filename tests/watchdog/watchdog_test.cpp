@@ -245,6 +245,8 @@ TEST_F(Programs, TheWatchdogRestartsAKilledProgramRunsOnceAndStandsDownOnRequest
     ASSERT_TRUE(waitFor([] { return !answers(kMain); }, 3000));
     EXPECT_TRUE(waitFor([] { return answers(kMain); }, 10000));
     EXPECT_TRUE(waitFor([this] { return startsLogged().size() == 2; }, 2000));
+    // The killed one was collected, not left behind as a zombie of the watchdog.
+    EXPECT_TRUE(waitFor([pid] { return ::kill(pid_t(pid), 0) != 0; }, 3000));
 
     // The close request ends the watchdog; the program stays.
     EXPECT_TRUE(InstanceChannel::send(kShield, {WM_CLOSE_REQUEST, 0}));
