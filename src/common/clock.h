@@ -9,6 +9,8 @@ class Clock {
 public:
     static TDateTime now();
     static qint64 monotonicMs();
+    // Local time of a UTC moment in milliseconds since 1970, as the system reads it.
+    static TDateTime localFromUtcMs(qint64 utcMs);
 
     // Manual mode: both readings stand still until moved.
     static void setManual(TDateTime now);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -50,11 +51,12 @@ QString FormatDuration(TDateTime span)
         span = 0; // a span computed from an unset moment must not print garbage
     const qint64 ms = std::llround(span * double(kMsPerDay));
     const qint64 seconds = std::llabs(ms) / kMsPerSecond;
-    const QLatin1Char zero('0');
-    return QLatin1String(ms <= -kMsPerSecond ? "-" : "") + QStringLiteral("%1:%2:%3")
-                                                               .arg(seconds / 3600, 2, 10, zero)
-                                                               .arg(seconds / 60 % 60, 2, 10, zero)
-                                                               .arg(seconds % 60, 2, 10, zero);
+    // Written out by hand: the live display formats several durations every second.
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld", ms <= -kMsPerSecond ? "-" : "",
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+    return QString::fromLatin1(text);
 }
 
 QString FormatTimeOfDay(TDateTime moment)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 QHash<QByteArray, const LangTable *> &tables()
@@ -17,6 +18,11 @@ QHash<QByteArray, const LangTable *> &tables()
 LangTable::LangTable(const char *window, std::initializer_list<LangEntry> entries)
     : m_window(window), m_entries(entries)
 {
+    m_byId.resize(m_entries.size());
+    std::iota(m_byId.begin(), m_byId.end(), 0u);
+    std::stable_sort(m_byId.begin(), m_byId.end(), [this](quint32 a, quint32 b) {
+        return std::strcmp(m_entries[a].id, m_entries[b].id) < 0;
+    });
     tables().insert(QByteArray(window), this);
 }
 
@@ -55,15 +61,19 @@ QString LangTable::counted(const char *id, qint64 count) const
 
 QString LangTable::text(const char *id) const
 {
-    for (const LangEntry &e : m_entries) {
-        if (std::strcmp(e.id, id) == 0) {
-            const char *raw = LanguageSwitch::current() == Language::Romanian && e.romanian
-                                  ? e.romanian
-                                  : e.english;
-            return QString::fromUtf8(raw).replace(QLatin1String("\\n"), QLatin1String("\n"));
-        }
-    }
-    return QString::fromUtf8(id);
+    const auto found =
+        std::lower_bound(m_byId.begin(), m_byId.end(), id, [this](quint32 i, const char *key) {
+            return std::strcmp(m_entries[i].id, key) < 0;
+        });
+    if (found == m_byId.end() || std::strcmp(m_entries[*found].id, id) != 0)
+        return QString::fromUtf8(id);
+    const LangEntry &e = m_entries[*found];
+    const char *raw =
+        LanguageSwitch::current() == Language::Romanian && e.romanian ? e.romanian : e.english;
+    QString text = QString::fromUtf8(raw);
+    if (std::strstr(raw, "\\n") != nullptr)
+        text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text;
 }
 
 LanguageSwitch &LanguageSwitch::instance()

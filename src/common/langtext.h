@@ -29,6 +29,9 @@ public:
 private:
     const char *m_window;
     std::vector<LangEntry> m_entries;
+    // Entries in identifier order (a repeated identifier keeps its first entry first), searched
+    // by halves: the live display asks for its texts every second.
+    std::vector<quint32> m_byId;
 };
 
 // The text of `id` in the table of `window`; the identifier itself when the table or entry is

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TConnectForm::TConnectForm(TConnections &list, TDialer &dialer, QWidget *parent)
@@ -244,6 +245,19 @@ void TConnectForm::hideEvent(QHideEvent *event)
 {
     m_dialer.SetWindowVisible(false);
     QWidget::hideEvent(event);
+    // Hidden, the window gives back its native window and with it the picture of its whole area
+    // kept in shared memory: the program then stays in the tray for hours. Showing it again
+    // makes them anew. Not while a window of its own (the entry's properties) still shows.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() || !testAttribute(Qt::WA_WState_Created))
+            return;
+        const QList<QWidget *> children = findChildren<QWidget *>();
+        for (const QWidget *w : children) {
+            if (w->isWindow() && w->isVisible())
+                return;
+        }
+        destroy();
+    });
 }
 
 void TConnectForm::PropertiesCommand()

@@ -220,6 +220,10 @@ void TOptions::Add(const QString &section, const QString &name, quint16 typeCode
 
 void TOptions::appendItem(std::unique_ptr<TOption> item)
 {
+    QList<int> &sameFold = m_byName[item->name.toCaseFolded()];
+    sameFold.append(Count());
+    if (!m_byWrittenName.contains(item->name))
+        m_byWrittenName.insert(item->name, sameFold.first());
     m_items.push_back(std::move(item));
 }
 
@@ -237,6 +241,17 @@ bool TOptions::sameName(const QString &a, const QString &b) const
 
 int TOptions::indexOfName(const QString &name) const
 {
+    if (const auto written = m_byWrittenName.constFind(name);
+        written != m_byWrittenName.constEnd() && sameName(m_items[size_t(*written)]->name, name))
+        return *written;
+    const auto found = m_byName.constFind(name.toCaseFolded());
+    if (found != m_byName.constEnd()) {
+        for (const int i : *found) {
+            if (sameName(m_items[size_t(i)]->name, name))
+                return i;
+        }
+    }
+    // Names the folding tells apart but the comparison would not.
     for (int i = 0; i < Count(); ++i) {
         if (sameName(m_items[size_t(i)]->name, name))
             return i;

@@ -2,6 +2,8 @@
 
 #include "common/datetime.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <limits>
@@ -150,4 +152,9 @@ protected:
 
 private:
     mutable QStringList m_refused;
+    // Positions of the options by their case-folded name, in list order: the windows and the
+    // one-second display read options by name many times a second. Names as written go
+    // straight to the first option of their folded name (folding costs more than the lookup).
+    QHash<QString, QList<int>> m_byName;
+    QHash<QString, int> m_byWrittenName;
 };

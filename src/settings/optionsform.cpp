@@ -280,16 +280,18 @@ QString PeriodCaption(const TPasswordPeriod &p)
 
 // ---- The window ----
 
-TOptionsForm::TOptionsForm(QWidget *parent) : QDialog(parent)
+TOptionsForm::TOptionsForm(QWidget *parent, SettingsLoad load) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TOptionsForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     build();
     m_host = std::make_unique<WidgetControlHost>(this, m_tabs);
     // The settings store and its files, then the stored language.
-    LoadSettings();
+    if (load == SettingsLoad::FromFiles)
+        LoadSettings();
     Settings().SetControlHost(m_host.get());
-    LanguageSwitch::set(LanguageSwitch::stored());
+    if (load == SettingsLoad::FromFiles)
+        LanguageSwitch::set(LanguageSwitch::stored());
     m_tabs->setCurrentIndex(0);
     FollowLanguage(this, [this] { retranslate(); });
     FadeIn::attach(this);

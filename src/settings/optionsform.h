@@ -23,7 +23,10 @@ class QTimer;
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TOptionsForm(QWidget *parent = nullptr);
+    // FromFiles loads the settings store and the stored language first; a program that loaded
+    // them at start and builds the window when it is first opened passes AlreadyLoaded.
+    enum class SettingsLoad { FromFiles, AlreadyLoaded };
+    explicit TOptionsForm(QWidget *parent = nullptr, SettingsLoad load = SettingsLoad::FromFiles);
     ~TOptionsForm() override;
 
     // What the window reaches outside the settings. Any may be left empty.

@@ -192,20 +192,12 @@ void WirepennyApp::createResidentWindows()
     m_os = std::make_unique<TOSForm>();
     m_os->setDisconnectAction(m_commands->action("acDeconectare"));
     connect(m_os.get(), &TOSForm::toggleRequested, this, &WirepennyApp::toggleOnlineStatus);
-    // The options window loads the options and applies the stored language. The defaults that
-    // depend on the screen need its size first.
+    // The options and the stored language; the options window is built when first opened. The
+    // defaults that depend on the screen need its size first.
     SupplyScreenMetricsFromPrimaryScreen();
-    m_options = new TOptionsForm(m_main.get());
-    m_options->setWindowFlag(Qt::Window);
-    m_options->applySettings = [this] { applySettings(); };
-    m_options->openFirstRunWizard = [this] {
-        if (openFirstRunWizard)
-            openFirstRunWizard();
-    };
-    m_options->onlineStatusVisible = [this] { return m_os->isVisible(); };
-    m_options->connectionManager = [this] { openConnectionManager(m_options); };
-    m_options->showOnlineStatus = [this](bool show) { setOnlineStatusVisible(show); };
-    m_limits->setOpenOptions([this] { m_options->showOptions(QStringLiteral("tabDeconectare")); });
+    LoadSettings();
+    LanguageSwitch::set(LanguageSwitch::stored());
+    m_limits->setOpenOptions([this] { options()->showOptions(QStringLiteral("tabDeconectare")); });
     switchLanguage(LanguageSwitch::current() == Language::Romanian);
     // The dialing window with the dial-up service and the connection list comes fourth.
     if (!m_injectedConnections) {
@@ -234,7 +226,6 @@ void WirepennyApp::createResidentWindows()
     m_commands->setHandler("acProgramePornireOnline", [this] { m_tools->openPrograms(); });
     m_commands->setHandler("acReminder", [this] { m_tools->openReminders(); });
     connect(m_main.get(), &TWirepennyMF::whoIsClicked, m_tools, &ToolWindows::openIpWindow);
-    m_options->programsLaunched = [this] { m_tools->openPrograms(); };
     m_tools->dialLog = [this](const QString &line) {
         if (m_dialup)
             m_dialup->dialer().appendLog(line);
@@ -312,7 +303,7 @@ void WirepennyApp::wireCommands()
     });
     // Exit is disabled while the clock synchronizer asks for the time or sets the clock.
     c.setEnabledRule("acIesire", [this] { return !m_tools || !m_tools->exitBlocked(); });
-    c.setHandler("acOptiuni", [this] { m_options->showOptions(); });
+    c.setHandler("acOptiuni", [this] { options()->showOptions(); });
     c.setHandler("acLangEnglish", [this] { switchLanguage(false); });
     c.setHandler("acLangRomana", [this] { switchLanguage(true); });
     c.setHandler("acDeconectare", [this] {
@@ -390,6 +381,24 @@ void WirepennyApp::wireCommands()
     openFirstRunWizard = [this] { openSetupWizard(); };
     c.setHandler("acPrimaPornire", [this] { openSetupWizard(); });
     c.setHandler("acManagerConexiuni", [this] { openConnectionManager(m_main.get()); });
+}
+
+TOptionsForm *WirepennyApp::options()
+{
+    if (m_options)
+        return m_options;
+    m_options = new TOptionsForm(m_main.get(), TOptionsForm::SettingsLoad::AlreadyLoaded);
+    m_options->setWindowFlag(Qt::Window);
+    m_options->applySettings = [this] { applySettings(); };
+    m_options->openFirstRunWizard = [this] {
+        if (openFirstRunWizard)
+            openFirstRunWizard();
+    };
+    m_options->onlineStatusVisible = [this] { return m_os->isVisible(); };
+    m_options->connectionManager = [this] { openConnectionManager(m_options); };
+    m_options->showOnlineStatus = [this](bool show) { setOnlineStatusVisible(show); };
+    m_options->programsLaunched = [this] { m_tools->openPrograms(); };
+    return m_options;
 }
 
 void WirepennyApp::openSetupWizard()

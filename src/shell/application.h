@@ -79,6 +79,7 @@ public:
     void statusTextUpdate();
     // Pushes the stored settings to the displays (after OK, and on Cancel to undo previews).
     void applySettings();
+    // The options window, built when it is first opened (null until then).
     TOptionsForm *optionsWindow() const { return m_options; }
     ToolWindows *toolWindows() const { return m_tools; }
 
@@ -99,6 +100,7 @@ public:
     void openSetupWizard();
     // "Connection Manager", modal over `parent`.
     void openConnectionManager(QWidget *parent);
+    TOptionsForm *options();
     // One second of the first-run trigger (its timer calls it; tests call it by hand).
     void firstRunTick();
 

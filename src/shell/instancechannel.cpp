@@ -1,6 +1,7 @@
 #include "shell/instancechannel.h"
 
 #include "common/paths.h"
+#include "common/secondtick.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -136,10 +137,9 @@ struct InstanceChannel::Peer {
 
 InstanceChannel::InstanceChannel(const QString &windowClass, QObject *parent)
     : QObject(parent), m_name(serverName(windowClass)), m_lockName(lockName(windowClass)),
-      m_watch(new QTimer(this))
+      m_watch(std::make_unique<SecondTicker>(
+          SecondTicker::Checks, [this] { watchServer(); }, 2))
 {
-    m_watch->setInterval(2000);
-    connect(m_watch, &QTimer::timeout, this, &InstanceChannel::watchServer);
 }
 
 InstanceChannel::~InstanceChannel()
@@ -248,11 +248,6 @@ void InstanceChannel::closeServer()
     ::close(m_listenFd);
     m_listenFd = -1;
     QFile::remove(m_name);
-}
-
-void InstanceChannel::setWatchIntervalMs(int ms)
-{
-    m_watch->setInterval(ms);
 }
 
 void InstanceChannel::watchServer()

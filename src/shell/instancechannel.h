@@ -10,7 +10,7 @@
 #include <vector>
 
 class QSocketNotifier;
-class QTimer;
+class SecondTicker;
 
 // Messages a running instance accepts from other processes: a second instance asking it to
 // dial, the stopper asking it to end.
@@ -90,8 +90,6 @@ public:
     // once. Tests shorten the wait.
     static constexpr int kMaxPeers = 8;
     void setPeerWaitMs(int ms) { m_peerWaitMs = ms; }
-    // How often the instance checks that its socket still listens (tests shorten it).
-    void setWatchIntervalMs(int ms);
 
 signals:
     void dialRequested(int index);
@@ -112,7 +110,9 @@ private:
     InstanceLock m_lock;
     int m_listenFd = -1;
     QSocketNotifier *m_listener = nullptr;
-    QTimer *m_watch = nullptr;
+    // Every other beat of the shared one-second timer the instance checks that its socket
+    // still listens (tests shorten the beat).
+    std::unique_ptr<SecondTicker> m_watch;
     std::vector<std::unique_ptr<Peer>> m_peers;
     quint64 m_nextPeerId = 0;
     int m_peerWaitMs = 3000;

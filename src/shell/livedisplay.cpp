@@ -16,6 +16,31 @@ int clampInt(qint64 v)
 {
     return int(std::clamp<qint64>(v, 0, std::numeric_limits<int>::max()));
 }
+
+// "Mo, 14:05:09": the connect moment in the user's time format. It stays the same for a whole
+// connection while the display asks for it every second, so the text is kept until the moment,
+// the language or the locale changes.
+QString connectMomentText(TDateTime start)
+{
+    struct Kept {
+        TDateTime start = -1;
+        Language language = Language::English;
+        QLocale locale;
+        QString text;
+    };
+    thread_local Kept kept;
+    const Language language = LanguageSwitch::current();
+    const QLocale locale;
+    if (kept.text.isNull() || kept.start != start || kept.language != language ||
+        kept.locale != locale) {
+        kept.start = start;
+        kept.language = language;
+        kept.locale = locale;
+        kept.text = DayNames().value(dt::dayOfWeek(start)).left(2) + QStringLiteral(", ") +
+                    FormatTimeOfDay(start);
+    }
+    return kept.text;
+}
 } // namespace
 
 double computeTotalCost(const TTarif &plan, double periodCostMA)
@@ -27,8 +52,7 @@ PlanTickView planTickView(TTarif &plan, double periodCostMA, const CostLimits &l
 {
     PlanTickView v;
     const TDateTime start = plan.ConnectMoment();
-    v.timeConnected = DayNames().value(dt::dayOfWeek(start)).left(2) + QStringLiteral(", ") +
-                      FormatTimeOfDay(start);
+    v.timeConnected = connectMomentText(start);
     v.duration = FormatDuration(plan.Duration());
     v.impulses = QString::number(plan.Impulses());
 

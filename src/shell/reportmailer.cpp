@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QHash>
+#include <QLibrary>
 #include <QLocale>
 #include <QMutex>
 #include <QPointer>
@@ -12,8 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <curl/curl.h>
-#include <mutex>
 #include <qt6keychain/keychain.h>
+#include <type_traits>
 
 namespace {
 
@@ -159,13 +160,83 @@ std::optional<SmtpServer> ParseSmtpServer(const QString &text)
     return server;
 }
 
+namespace {
+
+// libcurl, loaded when the first report is mailed. Linked at start it would bring its TLS,
+// LDAP, SSH and Kerberos libraries into every running program (several megabytes of memory,
+// their start-up code run at each start) for a message sent now and then.
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_mime_init) mime_init = nullptr;
+    decltype(&curl_mime_addpart) mime_addpart = nullptr;
+    decltype(&curl_mime_data) mime_data = nullptr;
+    decltype(&curl_mime_type) mime_type = nullptr;
+    decltype(&curl_mime_encoder) mime_encoder = nullptr;
+    decltype(&curl_mime_free) mime_free = nullptr;
+    QString error; // why it could not be loaded; empty when it was
+};
+
+CurlApi loadCurl()
+{
+    CurlApi api;
+    // Kept loaded for the rest of the run.
+    static QLibrary library(QStringLiteral("curl"), 4);
+    if (!library.load()) {
+        api.error = QStringLiteral("libcurl could not be loaded: %1").arg(library.errorString());
+        return api;
+    }
+    bool complete = true;
+    const auto bind = [&complete](auto &function, const char *name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+        complete = complete && function != nullptr;
+    };
+    bind(api.global_init, "curl_global_init");
+    bind(api.easy_init, "curl_easy_init");
+    bind(api.easy_setopt, "curl_easy_setopt");
+    bind(api.easy_perform, "curl_easy_perform");
+    bind(api.easy_strerror, "curl_easy_strerror");
+    bind(api.easy_cleanup, "curl_easy_cleanup");
+    bind(api.slist_append, "curl_slist_append");
+    bind(api.slist_free_all, "curl_slist_free_all");
+    bind(api.mime_init, "curl_mime_init");
+    bind(api.mime_addpart, "curl_mime_addpart");
+    bind(api.mime_data, "curl_mime_data");
+    bind(api.mime_type, "curl_mime_type");
+    bind(api.mime_encoder, "curl_mime_encoder");
+    bind(api.mime_free, "curl_mime_free");
+    if (!complete) {
+        api.error = QStringLiteral("libcurl is too old to send mail (no MIME functions)");
+        return api;
+    }
+    api.global_init(CURL_GLOBAL_DEFAULT);
+    return api;
+}
+
+const CurlApi &Curl()
+{
+    static const CurlApi api = loadCurl();
+    return api;
+}
+
+} // namespace
+
 MailResult SendMail(const ReportMail &mail, const std::atomic_bool *cancel)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
     MailResult result;
-    CURL *curl = curl_easy_init();
+    const CurlApi &api = Curl();
+    if (!api.error.isEmpty()) {
+        result.error = api.error;
+        return result;
+    }
+    CURL *curl = api.easy_init();
     if (curl == nullptr) {
         result.error = QStringLiteral("libcurl could not start");
         return result;
@@ -179,28 +250,28 @@ MailResult SendMail(const ReportMail &mail, const std::atomic_bool *cancel)
     const QByteArray caFile = g_caFile.toLocal8Bit();
     const QByteArray body = mail.body.toUtf8();
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    api.easy_setopt(curl, CURLOPT_URL, url.constData());
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     // STARTTLS or nothing: without it the server never sees the login or the report.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        api.easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    api.easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     if (!user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        api.easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        api.easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_slist *recipients = curl_slist_append(nullptr, to.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(cancel));
+    api.easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    curl_slist *recipients = api.slist_append(nullptr, to.constData());
+    api.easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    api.easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(cancel));
 
     const int offset = mail.date.offsetFromUtc() / 60;
     const QByteArray date =
@@ -217,29 +288,29 @@ MailResult SendMail(const ReportMail &mail, const std::atomic_bool *cancel)
     };
     curl_slist *headers = nullptr;
     for (const QByteArray &line : headerLines)
-        headers = curl_slist_append(headers, line.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        headers = api.slist_append(headers, line.constData());
+    api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    curl_mime *mime = curl_mime_init(curl);
-    curl_mimepart *part = curl_mime_addpart(mime);
-    curl_mime_data(part, body.constData(), static_cast<size_t>(body.size()));
-    curl_mime_type(part, "text/plain; charset=utf-8");
+    curl_mime *mime = api.mime_init(curl);
+    curl_mimepart *part = api.mime_addpart(mime);
+    api.mime_data(part, body.constData(), static_cast<size_t>(body.size()));
+    api.mime_type(part, "text/plain; charset=utf-8");
     // Long lines and non-ASCII text travel safely through every relay.
-    curl_mime_encoder(part, "quoted-printable");
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    api.mime_encoder(part, "quoted-printable");
+    api.easy_setopt(curl, CURLOPT_MIMEPOST, mime);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = api.easy_perform(curl);
     result.ok = code == CURLE_OK;
     result.loginRefused = code == CURLE_LOGIN_DENIED;
     result.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
     if (!result.ok)
         result.error =
-            QString::fromUtf8(errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+            QString::fromUtf8(errorText[0] != '\0' ? errorText : api.easy_strerror(code));
 
-    curl_mime_free(mime);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+    api.mime_free(mime);
+    api.slist_free_all(headers);
+    api.slist_free_all(recipients);
+    api.easy_cleanup(curl);
     return result;
 }
 

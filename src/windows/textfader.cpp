@@ -1,5 +1,6 @@
 #include "windows/textfader.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -22,6 +23,7 @@ TextFader::TextFader(QWidget *parent) : QWidget(parent)
 void TextFader::setLines(const QStringList &lines)
 {
     m_lines = lines;
+    m_picture = QPixmap();
     if (m_index >= m_lines.size())
         m_index = 0;
     updateTimer();
@@ -66,10 +68,34 @@ void TextFader::paintEvent(QPaintEvent *)
         else if (m_step > kFadeSteps)
             opacity = qreal(kCycle - m_step) / kFadeSteps;
     }
+    const QString line = currentLine();
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_pictureLine != line || m_picture.devicePixelRatio() != ratio) {
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter text(&m_picture);
+        text.setFont(font());
+        text.setPen(palette().color(QPalette::WindowText));
+        text.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                      fontMetrics().elidedText(line, Qt::ElideRight, width()));
+        m_pictureLine = line;
+    }
     p.setOpacity(opacity);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-               fontMetrics().elidedText(currentLine(), Qt::ElideRight, width()));
+    p.drawPixmap(0, 0, m_picture);
+}
+
+void TextFader::resizeEvent(QResizeEvent *)
+{
+    m_picture = QPixmap();
+}
+
+void TextFader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        m_picture = QPixmap();
+    QWidget::changeEvent(event);
 }
 
 void TextFader::mousePressEvent(QMouseEvent *event)

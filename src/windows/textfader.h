@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -24,9 +25,15 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void updateTimer();
+    // The current line drawn once at full strength; each fade step only blends it. Drawn
+    // again for another line, size, font or palette.
+    QPixmap m_picture;
+    QString m_pictureLine;
     QStringList m_lines;
     int m_index = 0;
     int m_step = 0; // 0..kSteps: fading in, holding, fading out

@@ -1,7 +1,12 @@
 #include "common/clock.h"
 #include "common/datetime.h"
 
+#include <QDateTime>
+#include <QString>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(DateTime, EncodeDecodeRoundTrip)
 {
@@ -38,7 +43,7 @@ TEST(DateTime, DayOfWeekMondayFirst)
 {
     EXPECT_EQ(dt::dayOfWeek(dt::encodeDate(2026, 12, 14)), 0); // Monday
     EXPECT_EQ(dt::dayOfWeek(dt::encodeDate(2026, 12, 20)), 6); // Sunday
-    EXPECT_EQ(dt::dayOfWeek(0.0), 5);                           // 1899-12-30, Saturday
+    EXPECT_EQ(dt::dayOfWeek(0.0), 5);                          // 1899-12-30, Saturday
 }
 
 TEST(DateTime, MonthLengths)
@@ -62,4 +67,86 @@ TEST(Clock, ManualClockMovesWallAndMonotonicTogetherUnlessSet)
     EXPECT_EQ(dt::decodeTime(Clock::now()).hour, 9);
     Clock::useSystem();
     EXPECT_FALSE(Clock::isManual());
+}
+
+namespace {
+// Runs the test body in another time zone and puts the old one back.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char *zone)
+    {
+        const char *old = std::getenv("TZ");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+qint64 utcMs(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC).toMSecsSinceEpoch();
+}
+} // namespace
+
+TEST(Clock, LocalTimeFollowsDaylightSavingAndClockJumpsAsTheSystemReadsIt)
+{
+    // Newfoundland changes on the half hour of UTC, so an offset kept for longer than its
+    // minute would show.
+    const ZoneScope zone("America/St_Johns");
+    struct Case {
+        qint64 utc;
+        TDateTime local; // 0: only compared with the system's reading
+    };
+    // In reading order, as a running program would ask: the spring change (02:00 -> 03:00
+    // local at 05:30 UTC) read on both sides within one minute, the clock set back across it,
+    // then forward over the autumn change (02:00 -> 01:00 local at 04:30 UTC).
+    const Case cases[] = {
+        {utcMs(2026, 3, 8, 5, 29, 30), dt::encodeDateTime(2026, 3, 8, 1, 59, 30)},
+        {utcMs(2026, 3, 8, 5, 29, 59, 999), dt::encodeDateTime(2026, 3, 8, 1, 59, 59, 999)},
+        {utcMs(2026, 3, 8, 5, 30, 0), dt::encodeDateTime(2026, 3, 8, 3, 0, 0)},
+        {utcMs(2026, 3, 8, 5, 30, 30), dt::encodeDateTime(2026, 3, 8, 3, 0, 30)},
+        {utcMs(2026, 3, 8, 5, 29, 45), dt::encodeDateTime(2026, 3, 8, 1, 59, 45)},
+        {utcMs(2026, 11, 1, 4, 29, 59), dt::encodeDateTime(2026, 11, 1, 1, 59, 59)},
+        {utcMs(2026, 11, 1, 4, 30, 0), dt::encodeDateTime(2026, 11, 1, 1, 0, 0)},
+        {utcMs(2026, 11, 1, 4, 30, 1), dt::encodeDateTime(2026, 11, 1, 1, 0, 1)},
+        {utcMs(2000, 1, 1, 3, 30, 0), dt::encodeDateTime(2000, 1, 1, 0, 0, 0)},
+        {utcMs(2026, 12, 15, 9, 30, 15, 250), 0},
+        {utcMs(2026, 7, 1, 23, 59, 59), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QDateTime::fromMSecsSinceEpoch(c.utc, Qt::UTC)
+                         .toString(Qt::ISODateWithMs)
+                         .toStdString());
+        const TDateTime system =
+            dt::fromQDateTime(QDateTime::fromMSecsSinceEpoch(c.utc, Qt::LocalTime));
+        EXPECT_EQ(dt::toMsec(Clock::localFromUtcMs(c.utc)), dt::toMsec(system));
+        if (c.local != 0) {
+            EXPECT_EQ(dt::toMsec(Clock::localFromUtcMs(c.utc)), dt::toMsec(c.local));
+        }
+    }
+}
+
+TEST(Clock, SystemClockReadsLocalTime)
+{
+    // A zone half an hour off the hour, so a wrong offset cannot pass for a right one.
+    const ZoneScope scope("America/St_Johns");
+    const TDateTime before = dt::fromQDateTime(QDateTime::currentDateTime());
+    const TDateTime now = Clock::now();
+    const TDateTime after = dt::fromQDateTime(QDateTime::currentDateTime());
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
 }

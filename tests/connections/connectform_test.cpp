@@ -141,6 +141,33 @@ private slots:
         QCOMPARE(records[0].motivDeconectare, 2);
     }
 
+    // Hidden, the window lets go of its native window (and its drawing buffer); it shows again
+    // whole, with its figures.
+    void hiddenWindowGivesBackItsNativeWindow()
+    {
+        m_layer->showDialWindow(0);
+        TConnectForm &form = m_layer->form();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        m_layer->form().HideWindow();
+        QTRY_VERIFY(!form.testAttribute(Qt::WA_WState_Created));
+        QVERIFY(!form.windowHandle());
+
+        m_layer->showDialWindow(1);
+        QVERIFY(form.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(child<QComboBox>("cbConexiuni")->currentIndex(), 1);
+        const QImage shot = form.grab().toImage();
+        QCOMPARE(shot.size(), form.size() * form.devicePixelRatio());
+
+        // A window of its own still showing keeps it.
+        QWidget own(&form, Qt::Dialog);
+        own.show();
+        m_layer->form().HideWindow();
+        QTest::qWait(20);
+        QVERIFY(form.testAttribute(Qt::WA_WState_Created));
+        own.hide();
+    }
+
     void autoConnectDialsWhenShown()
     {
         Settings().setBool(QStringLiteral("ConectareAutomata"), true);

@@ -40,6 +40,8 @@ done
 
 control="$(dpkg-deb -f "$deb")"
 grep -q '^Depends: .*libqt6' <<<"$control" || fail "no computed Qt dependency: $control"
+# Loaded only when a report is mailed: named by hand, the library scan cannot see it.
+grep -q '^Depends: .*libcurl4' <<<"$control" || fail "no libcurl dependency: $control"
 grep -q '^Suggests: .*network-manager.*ppp' <<<"$control" || fail "no suggests: $control"
 
 # The programs run from the scratch root with the data installed beside them, not the source

@@ -72,6 +72,31 @@ TEST(PlainStore, FindsNamesInAnyLetterCaseAndRaisesForUnknownOnes)
     EXPECT_EQ(columns.Item(-1), nullptr);
 }
 
+// Two names that differ only in letter case: the plain store answers with the first for either
+// spelling, the settings store with the one spelled so.
+TEST(PlainStore, NamesDifferingInCaseFindTheRightOption)
+{
+    TOptions plain;
+    TOptionsOptions exact;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringList{QStringLiteral("Sunet"), QStringLiteral("Durata"),
+                                         QStringLiteral("SUNET")}[i];
+        plain.Add(QStringLiteral("S"), name, OptType::Integer, i);
+        exact.Add(QStringLiteral("S"), name, OptType::Integer, i, QString(), QString(), false,
+                  false);
+    }
+    plain.ResetAll();
+    exact.ResetAll();
+    EXPECT_EQ(plain.Get(QStringLiteral("Sunet")).toInt(), 0);
+    EXPECT_EQ(plain.Get(QStringLiteral("SUNET")).toInt(), 0);
+    EXPECT_EQ(plain.Get(QStringLiteral("sunet")).toInt(), 0);
+    EXPECT_EQ(plain.Get(QStringLiteral("durata")).toInt(), 1);
+    EXPECT_EQ(exact.Get(QStringLiteral("Sunet")).toInt(), 0);
+    EXPECT_EQ(exact.Get(QStringLiteral("SUNET")).toInt(), 2);
+    EXPECT_THROW(exact.Get(QStringLiteral("sunet")), OptionNotFound);
+    EXPECT_EQ(exact.Get(QStringLiteral("Durata")).toInt(), 1);
+}
+
 TEST(SettingsStore, ComparesNamesExactly)
 {
     TOptionsOptions s;

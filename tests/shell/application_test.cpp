@@ -13,6 +13,7 @@
 #include "database/connectionrecord.h"
 #include "database/stats.h"
 #include "settings/colourswatch.h"
+#include "settings/optionsform.h"
 #include "settings/settings.h"
 #include "shell/application.h"
 #include "shell/crashhandler.h"
@@ -33,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -901,6 +903,36 @@ private slots:
         QCOMPARE(main()->menuBar()->actions()[0]->text(), QStringLiteral("File"));
     }
 
+    // The options window is built when it is first opened: it shows the values and the
+    // language of that moment, changed before it ever existed.
+    void optionsWindowBuiltOnFirstOpenShowsCurrentValuesAndLanguage()
+    {
+        startApp();
+        QVERIFY(!app->optionsWindow());
+        QVERIFY(!main()->findChild<QDialog *>(QStringLiteral("TOptionsForm")));
+        Settings().setBool(QStringLiteral("VerificareVersiuneNoua"), false);
+        act("acLangRomana")->trigger();
+        act("acOptiuni")->trigger();
+        QDialog *form = app->optionsWindow();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Optiuni"));
+        auto *check = form->findChild<QCheckBox *>(QStringLiteral("cbVerificareVersiuneNoua"));
+        QVERIFY(check);
+        QVERIFY(!check->isChecked());
+        // Closed without OK: the value stays; the next opening uses the same window, which
+        // follows the language and a value changed meanwhile.
+        form->close();
+        QVERIFY(!Settings().getBool(QStringLiteral("VerificareVersiuneNoua")));
+        Settings().setBool(QStringLiteral("VerificareVersiuneNoua"), true);
+        act("acLangEnglish")->trigger();
+        act("acOptiuni")->trigger();
+        QCOMPARE(app->optionsWindow(), form);
+        QCOMPARE(main()->findChildren<QDialog *>(QStringLiteral("TOptionsForm")).size(), 1);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Options"));
+        QVERIFY(check->isChecked());
+        form->close();
+    }
+
     void graphModeIsStored()
     {
         startApp();
@@ -1043,6 +1075,31 @@ private slots:
                  QStringLiteral("Offline"));
         app->displayTick();
         QCOMPARE(app->tray()->pictureIndex(), 13);
+    }
+
+    void connectMomentFollowsLanguageAndTheNextConnection()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        run(t, 2);
+        QCOMPARE(text("lbOraConectare"),
+                 QStringLiteral("Mo, ") + FormatTimeOfDay(t.ConnectMoment()));
+        LanguageSwitch::set(Language::Romanian);
+        run(t, 1);
+        QCOMPARE(text("lbOraConectare"),
+                 QStringLiteral("Lu, ") + FormatTimeOfDay(t.ConnectMoment()));
+        LanguageSwitch::set(Language::English);
+        t.Stop();
+        // The next connection, a day and some minutes later, shows its own moment.
+        Clock::advance(86400 + 125);
+        TTarif next;
+        QVERIFY(next.Load(QStringLiteral("Default")));
+        next.Start();
+        run(next, 1);
+        QCOMPARE(text("lbOraConectare"),
+                 QStringLiteral("Tu, ") + FormatTimeOfDay(next.ConnectMoment()));
+        QVERIFY(FormatTimeOfDay(next.ConnectMoment()) != FormatTimeOfDay(t.ConnectMoment()));
     }
 
     void trafficPlanShowsKilobytes()

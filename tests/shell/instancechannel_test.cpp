@@ -1,3 +1,4 @@
+#include "common/secondtick.h"
 #include "shell/instancechannel.h"
 #include "support/foreignserver.h"
 
@@ -23,6 +24,14 @@ namespace {
 const QString kClass = QStringLiteral("TWirepennyTest");
 
 // Runs the event loop until `done` holds or the time is up.
+// The shared one-second beat made shorter for one test (the socket watch runs on every other
+// beat).
+class ShortBeat {
+public:
+    explicit ShortBeat(int ms) { SecondTicker::setBeatMs(ms); }
+    ~ShortBeat() { SecondTicker::setBeatMs(1000); }
+};
+
 template <typename F> bool spinUntil(F done, int ms = 2000)
 {
     QDeadlineTimer deadline(ms);
@@ -245,8 +254,8 @@ TEST(InstanceChannel, IdlePeersAreDroppedAndFewAreServedAtOnce)
 TEST(InstanceChannel, LockKeepsASecondProgramOutWhileTheSocketIsGone)
 {
     {
+        const ShortBeat beat(50);
         InstanceChannel first(kClass);
-        first.setWatchIntervalMs(100);
         ASSERT_TRUE(first.listen());
         // A cleaner of the temporary folder takes the socket file away.
         ASSERT_TRUE(QFile::remove(first.name()));
@@ -262,8 +271,8 @@ TEST(InstanceChannel, LockKeepsASecondProgramOutWhileTheSocketIsGone)
 
 TEST(InstanceChannel, ListensAgainAfterRunningOutOfDescriptors)
 {
+    const ShortBeat beat(150);
     InstanceChannel first(kClass);
-    first.setWatchIntervalMs(300);
     ASSERT_TRUE(first.listen());
 
     rlimit old{};
