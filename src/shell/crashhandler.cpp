@@ -293,9 +293,13 @@ void install(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
     g_arguments = words.join(QLatin1Char(' '));
-    g_started = QDateTime::currentDateTime().toString(Qt::ISODate);
+    // In UTC, like the crash time: the local zone's first lookup alone would cost a quarter of a
+    // millisecond of the start.
+    g_started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     // Which program crashed, so its frames can be named later (and only from that build).
-    g_program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    char exe[4096];
+    const ssize_t exeLength = ::readlink("/proc/self/exe", exe, sizeof exe);
+    g_program = exeLength > 0 ? QFile::decodeName(QByteArray(exe, exeLength)) : QString();
     g_buildId.clear();
     dl_iterate_phdr(findBuildId, &g_buildId);
 
