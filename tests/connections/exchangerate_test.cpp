@@ -5,7 +5,10 @@
 #include "support/loopbackhttp.h"
 #include "tariff/planwriter.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -138,6 +141,91 @@ TEST_F(ExchangeRate, BadSourcesLeaveThePlanUntouched)
         dialer->HangUp(c, false, 0);
         seconds(2);
     }
+}
+
+TEST_F(ExchangeRate, AStalledOrEndlessSourceEndsWithinTheLimits)
+{
+    // A server that answers a head and then nothing, and one whose body never ends: both are
+    // cut off by the fetcher's limits (short here), and the plan keeps its rate.
+    const LoopbackHttp::Handler handlers[] = {
+        [](const QByteArray &, QTcpSocket *socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<table>\nEUR<");
+        },
+        [](const QByteArray &, QTcpSocket *socket) {
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + ratePage("5.1"));
+            auto *timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket,
+                             [socket] { socket->write(QByteArray(4096, 'x')); });
+            timer->start(1);
+        },
+    };
+    const QByteArray before = planBytes();
+    for (const LoopbackHttp::Handler &handler : handlers) {
+        LoopbackHttp server(handler);
+        Settings().setString(QStringLiteral("ServerCurs"), server.url(QStringLiteral("/curs")));
+        QElapsedTimer took;
+        took.start();
+        TConnection &c = online();
+        EXPECT_EQ(outcome(), RateOutcome::Missing);
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_DOUBLE_EQ(c.Tariff->Rate(), 4.5);
+        EXPECT_EQ(planBytes(), before);
+        dialer->HangUp(c, false, 0);
+        seconds(2);
+    }
+}
+
+TEST_F(ExchangeRate, AFailedFetchAfterAGoodOneKeepsTheNewRate)
+{
+    // Under a Romanian locale, where "." groups digits: the page's comma and the file's point
+    // both still mean the decimal mark.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QStringLiteral("ro_RO")));
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    bool good = true;
+    LoopbackHttp server([&good](const QByteArray &, QTcpSocket *socket) {
+        if (good)
+            LoopbackHttp::answer(socket, "200 OK", {}, ratePage("4,9750"));
+        else
+            LoopbackHttp::answer(socket, "503 Service Unavailable", {}, ratePage("9.9"));
+    });
+    Settings().setString(QStringLiteral("ServerCurs"), server.url(QStringLiteral("/curs")));
+    TConnection &c = online();
+    ASSERT_EQ(outcome(), RateOutcome::Changed);
+    EXPECT_DOUBLE_EQ(c.Tariff->Rate(), 4.975);
+    const QByteArray after = planBytes();
+    EXPECT_TRUE(after.contains("Paritate=4.975\n") || after.contains("Paritate=4.975\r\n"));
+    dialer->HangUp(c, false, 0);
+    seconds(2);
+
+    good = false;
+    TConnection &again = online();
+    EXPECT_EQ(outcome(), RateOutcome::Missing);
+    EXPECT_DOUBLE_EQ(again.Tariff->Rate(), 4.975);
+    EXPECT_EQ(planBytes(), after);
+}
+
+TEST_F(ExchangeRate, NothingIsWrittenToTheTemporaryFolder)
+{
+    // Another user's links at the name a download to a file would use lead nowhere.
+    QTemporaryDir tmp, elsewhere;
+    ASSERT_TRUE(tmp.isValid() && elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("planted"));
+    for (const char *name : {"curs.inf", "downloads.inf"})
+        ASSERT_TRUE(QFile::link(target, tmp.filePath(QString::fromLatin1(name))));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const auto restore = qScopeGuard([oldTmp] { qputenv("TMPDIR", oldTmp); });
+    LoopbackHttp server([](const QByteArray &, QTcpSocket *socket) {
+        LoopbackHttp::answer(socket, "200 OK", {}, ratePage("4.9750"));
+    });
+    Settings().setString(QStringLiteral("ServerCurs"), server.url(QStringLiteral("/curs")));
+    TConnection &c = online();
+    ASSERT_EQ(outcome(), RateOutcome::Changed);
+    EXPECT_DOUBLE_EQ(c.Tariff->Rate(), 4.975);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{QStringLiteral("curs.inf"), QStringLiteral("downloads.inf")}));
 }
 
 TEST_F(ExchangeRate, FileUrlsAreRefused)

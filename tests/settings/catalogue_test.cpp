@@ -1,3 +1,4 @@
+#include "common/endpoints.h"
 #include "settings/columns.h"
 #include "settingsfixture.h"
 
@@ -38,6 +39,14 @@ TEST_F(CatalogueTest, EntriesCarryTheirSectionKeyTypeDefaultControlTabAndFlags)
          OptionValue::dateTime(dt::encodeDate(2026, 3, 14)), "", "tabOptiuniGenerale", false, true},
         {"Optiuni generale", "ContorizareDBSigura", Boolean, false, "cbContorizareDBSigura",
          "tabOptiuniGenerale", false, false},
+        // Where the maker and the bank are reached: the built-in addresses, no mail server.
+        {"Optiuni generale", "URLVersiuneNoua", Text, Endpoints::updateFile(), "",
+         "tabOptiuniGenerale", false, false},
+        {"Optiuni generale", "ServerCurs", Text, Endpoints::bankRateSource(), "",
+         "tabOptiuniGenerale", false, false},
+        {"Optiuni generale", "ServerSMTP", Text, QString(), "", "tabOptiuniGenerale", false, false},
+        {"Optiuni generale", "UtilizatorSMTP", Text, QString(), "", "tabOptiuniGenerale", false,
+         false},
         {"Misc", "TarifImplicit", Text, "Default", "", "", false, false},
         {"Limita cost", "LimitaGalbena", Real, -1.0, "edLG", "tabLimitaCost", false, false},
         {"Limita cost", "MetodaCalculLS", Integer, 1, "cbFormulaCalculLS", "tabLimitaCost", false,
