@@ -2,16 +2,15 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
-#include "common/endpoints.h"
 #include "common/identity.h"
 #include "common/langtext.h"
-#include "common/launch.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "common/retranslate.h"
 #include "editor/editortexts.h"
 #include "settings/colourswatch.h"
 #include "settings/options.h"
+#include "shell/helpform.h"
 #include "tariff/kpppimport.h"
 #include "tariff/plancheck.h"
 #include "tariff/planpreview.h"
@@ -1437,14 +1436,9 @@ void TWirepennyTEMF::treeMenu(QTreeWidget *tree, const QPoint &pos)
 
 void TWirepennyTEMF::showHelp()
 {
-    const QString language = LanguageSwitch::current() == Language::Romanian ? QStringLiteral("ro")
-                                                                             : QStringLiteral("en");
-    const QString page =
-        Paths::helpFolder() + QLatin1Char('/') + language + QStringLiteral("/wirepenny-te.html");
-    if (QFileInfo(page).isFile() && OpenDocument(page, false))
-        return;
-    if (AskQuestion(T("ID_HELP_NOT_INSTALLED").arg(Endpoints::webSiteText()), true))
-        OpenDocument(Endpoints::downloadPage(), true);
+    // The shared help: the editor's section in the active language (English when that one is
+    // missing), our own help window when the desktop has no opener for it.
+    ShowHelp(this, T("ID_HELP_NOT_INSTALLED"));
 }
 
 void TWirepennyTEMF::tick()

@@ -51,11 +51,13 @@ QString HelpWindowClass(const QWidget *window)
     return {};
 }
 
-void ShowHelp(QWidget *active)
+void ShowHelp(QWidget *active, const QString &notInstalled)
 {
     const QUrl url = HelpTopicUrl(HelpWindowClass(active), LanguageSwitch::current());
     if (url.isEmpty()) {
-        if (AskQuestion(MainText("ID_HELP_NOT_INSTALLED").arg(Endpoints::webSiteText()), true))
+        const QString question =
+            notInstalled.isEmpty() ? MainText("ID_HELP_NOT_INSTALLED") : notInstalled;
+        if (AskQuestion(question.arg(Endpoints::webSiteText()), true))
             OpenDocument(Endpoints::downloadPage(), false);
         return;
     }

@@ -10,8 +10,8 @@ class QWidget;
 // Opens the help for the window `active` (the one that had the focus when F1 was pressed): the
 // section of its class in the pages of the active language, or the index. The desktop's opener
 // shows it; where none works, our own help window does. Without pages the user is offered the
-// download page.
-void ShowHelp(QWidget *active);
+// download page, with `notInstalled` as the question (the main program's text when empty).
+void ShowHelp(QWidget *active, const QString &notInstalled = {});
 
 // F1 in any window of ours that no shortcut takes (dialogs, modal ones included) opens the help
 // for that window; lives as long as `owner`.

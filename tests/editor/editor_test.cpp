@@ -1,9 +1,12 @@
 #include "common/dialogs.h"
+#include "common/endpoints.h"
 #include "common/inifile.h"
 #include "common/langtext.h"
+#include "common/launch.h"
 #include "common/messagebox.h"
 #include "common/paths.h"
 #include "editor/wirepennytemf.h"
+#include "shell/helpform.h"
 #include "tariff/plandocument.h"
 #include "tariff/planpreview.h"
 #include "tariff/planwriter.h"
@@ -21,10 +24,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <csignal>
@@ -528,8 +534,8 @@ private slots:
             QVERIFY(w.openFile(plan));
             for (Language language : {Language::English, Language::Romanian}) {
                 LanguageSwitch::set(language);
-                const QString lang = language == Language::English ? QStringLiteral("en")
-                                                                    : QStringLiteral("ro");
+                const QString lang =
+                    language == Language::English ? QStringLiteral("en") : QStringLiteral("ro");
                 const QString where = lang + QLatin1Char(' ') + QFileInfo(plan).baseName();
                 pages->setCurrentIndex(0);
                 look(where + QStringLiteral(" info"));
@@ -549,6 +555,78 @@ private slots:
             }
         }
         QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QLatin1Char('\n'))));
+    }
+
+    void helpOpensTheEditorSectionInTheActiveLanguage()
+    {
+        QStringList opened;
+        bool openerWorks = true;
+        SetProcessLauncher([&](const QString &, const QStringList &args, QString *error) {
+            opened << args.value(0);
+            if (!openerWorks)
+                *error = QStringLiteral("no opener");
+            return openerWorks;
+        });
+        const QByteArray data = qgetenv("WIREPENNY_DATA_DIR");
+        const auto restore = qScopeGuard([data] {
+            SetProcessLauncher({});
+            qputenv("WIREPENNY_DATA_DIR", data);
+            if (THelpForm *form = THelpForm::current())
+                delete form;
+        });
+        const QString help = QString::fromLocal8Bit(data) + QStringLiteral("/Help/");
+        TWirepennyTEMF w;
+        w.show();
+        QAction *action = w.findChild<QAction *>(QStringLiteral("acHelp"));
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F1));
+
+        action->trigger();
+        LanguageSwitch::set(Language::Romanian);
+        action->trigger();
+        QCOMPARE(opened,
+                 (QStringList{
+                     QUrl::fromLocalFile(help + QStringLiteral("en/wirepenny-te.html")).toString() +
+                         QStringLiteral("#TWirepennyTEMF"),
+                     QUrl::fromLocalFile(help + QStringLiteral("ro/wirepenny-te.html")).toString() +
+                         QStringLiteral("#TWirepennyTEMF")}));
+        QVERIFY(MessageSeam::shown().isEmpty());
+
+        // Pages there but no opener: they show in our own window, not as "not installed".
+        openerWorks = false;
+        action->trigger();
+        THelpForm *form = THelpForm::current();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->browser()->source().toLocalFile().endsWith(
+            QStringLiteral("/ro/wirepenny-te.html")));
+        QCOMPARE(form->browser()->source().fragment(), QStringLiteral("TWirepennyTEMF"));
+        QVERIFY(MessageSeam::shown().isEmpty());
+        form->close();
+
+        // Only the English pages installed: the Romanian editor gets those.
+        QTemporaryDir only;
+        QVERIFY(QDir().mkpath(only.filePath(QStringLiteral("Help/en"))));
+        for (const char *page : {"index.html", "wirepenny-te.html"})
+            QVERIFY(QFile::copy(help + QStringLiteral("en/") + QLatin1String(page),
+                                only.filePath(QStringLiteral("Help/en/") + QLatin1String(page))));
+        qputenv("WIREPENNY_DATA_DIR", QFile::encodeName(only.path()));
+        openerWorks = true;
+        opened.clear();
+        action->trigger();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened[0].endsWith(QStringLiteral("/Help/en/wirepenny-te.html#TWirepennyTEMF")));
+
+        // No pages: the editor's own question; Yes opens the download page.
+        QTemporaryDir empty;
+        qputenv("WIREPENNY_DATA_DIR", QFile::encodeName(empty.path()));
+        opened.clear();
+        MessageSeam::queueAnswer(true);
+        action->trigger();
+        QCOMPARE(shownTexts().size(), 1);
+        QVERIFY(
+            shownTexts()[0].startsWith(QStringLiteral("Ajutorul WirepennyTE nu este instalat!")));
+        QCOMPARE(opened, QStringList{Endpoints::downloadPage()});
+        w.setWindowModified(false);
     }
 
     void programEndsQuietlyOnTermination()
