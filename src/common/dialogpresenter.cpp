@@ -1,5 +1,6 @@
 #include "common/dialogpresenter.h"
 
+#include "common/messagepresenter.h"
 #include "settings/colourswatch.h"
 
 #include <QApplication>
@@ -46,6 +47,9 @@ std::unique_ptr<QInputDialog> CreateInputDialog(const TextRequest &request, QWid
     dialog->setLabelText(request.prompt);
     dialog->setTextValue(request.text);
     dialog->setTextEchoMode(request.password ? QLineEdit::Password : QLineEdit::Normal);
+    // Qt's own "Cancel" would stay English in a Romanian program.
+    dialog->setOkButtonText(AnswerText("ID_OK"));
+    dialog->setCancelButtonText(AnswerText("ID_CANCEL"));
     return dialog;
 }
 

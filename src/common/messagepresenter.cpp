@@ -42,6 +42,11 @@ bool isQuestion(MsgKind kind)
 }
 } // namespace
 
+QString AnswerText(const char *id)
+{
+    return texts().text(id);
+}
+
 std::unique_ptr<QMessageBox> CreateMessageBox(MsgKind kind, const QString &text, bool defaultYes,
                                               const QString &title, QWidget *parent)
 {

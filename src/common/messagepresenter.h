@@ -27,5 +27,9 @@ CreateSaveQuestionBox(const QString &text, SaveAnswer defaultAnswer,
 // The answer a closed save question gave.
 SaveAnswer SaveAnswerOf(const QMessageBox &box);
 
+// The text of a shared answer button ("ID_OK", "ID_YES", "ID_NO", "ID_CANCEL", ...) in the active
+// language, for the other dialogs that carry such buttons.
+QString AnswerText(const char *id);
+
 // Makes the message functions show real dialogs, modal over the active window.
 void InstallMessagePresenter(const QString &title = QStringLiteral("Wirepenny"));

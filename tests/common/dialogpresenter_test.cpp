@@ -68,6 +68,16 @@ void DialogPresenterTest::inputDialogMasksPasswords()
     QCOMPARE(plain->textEchoMode(), QLineEdit::Normal);
     const auto secret = CreateInputDialog({{}, {}, {}, true});
     QCOMPARE(secret->textEchoMode(), QLineEdit::Password);
+
+    // Its buttons speak the program's language, not Qt's.
+    LanguageSwitch::set(Language::Romanian);
+    const auto romanian = CreateInputDialog({{}, QStringLiteral("Adresa:"), {}, false});
+    LanguageSwitch::set(Language::English);
+    QStringList buttons;
+    for (const QPushButton *b : romanian->findChildren<QPushButton *>())
+        buttons << b->text();
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Anuleaza"), QStringLiteral("OK")}));
 }
 
 void DialogPresenterTest::saveQuestionHasThreeAnswers()

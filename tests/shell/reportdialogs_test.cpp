@@ -1,6 +1,8 @@
+#include "common/dialogpresenter.h"
 #include "common/dialogs.h"
 #include "common/langtext.h"
 #include "common/messagebox.h"
+#include "common/messagepresenter.h"
 #include "settings/settings.h"
 #include "shell/crashhandler.h"
 #include "shell/crashreport.h"
@@ -10,7 +12,10 @@
 #include "windows/textfit.h"
 
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -99,6 +104,66 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
+    void theAddressPasswordAndAnswersFitAndSpeakTheLanguage_data()
+    {
+        QTest::addColumn<bool>("romanian");
+        QTest::newRow("en") << false;
+        QTest::newRow("ro") << true;
+    }
+    // The other windows of an offer, as the shared presenters build them.
+    void theAddressPasswordAndAnswersFitAndSpeakTheLanguage()
+    {
+        QFETCH(bool, romanian);
+        LanguageSwitch::instance().set(romanian ? Language::Romanian : Language::English);
+        const auto fits = [romanian](QDialog *dialog, const char *name) {
+            dialog->setObjectName(QLatin1String(name));
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(dialog->width() <= 1024 && dialog->height() <= 600);
+            QVERIFY2(ClippedTexts(dialog).isEmpty(),
+                     qPrintable(ClippedTexts(dialog).join(QLatin1Char('\n'))));
+            SaveShot(dialog, romanian);
+        };
+        const QString cancel = romanian ? QStringLiteral("Anuleaza") : QStringLiteral("Cancel");
+        const auto address = CreateInputDialog(
+            {MainText("ID_SEND_BUG_REPORT"), MainText("ID_YOUR_EMAIL_ADDRESS"), {}, false});
+        fits(address.get(), "ReportAddress");
+        // The address is typed at once; Escape gives up.
+        QVERIFY(qobject_cast<QLineEdit *>(address->focusWidget()));
+        QTest::keyClicks(address->focusWidget(), QStringLiteral("ana@example.org"));
+        QCOMPARE(address->textValue(), QStringLiteral("ana@example.org"));
+        bool hasCancel = false;
+        for (const QPushButton *b : address->findChildren<QPushButton *>())
+            hasCancel = hasCancel || b->text() == cancel;
+        QVERIFY(hasCancel);
+        QTest::keyClick(address->focusWidget(), Qt::Key_Escape);
+        QCOMPARE(address->result(), int(QDialog::Rejected));
+
+        const auto password =
+            CreateInputDialog({MainText("ID_SEND_BUG_REPORT"),
+                               MainText("ID_SMTP_PASSWORD")
+                                   .arg(QStringLiteral("ana"), QStringLiteral("mail.example.org")),
+                               {},
+                               true});
+        fits(password.get(), "ReportPassword");
+
+        const auto invalid = CreateMessageBox(MsgKind::QuestionWarning,
+                                              MainText("ID_NO_VALID_EMAIL_ADDRESS"), false);
+        fits(invalid.get(), "ReportNoAddress");
+        // "No" is the default: Enter goes back to the address.
+        QCOMPARE(invalid->defaultButton()->text().remove(QLatin1Char('&')),
+                 romanian ? QStringLiteral("Nu") : QStringLiteral("No"));
+        const auto sent = CreateMessageBox(MsgKind::Info, MainText("ID_BUG_REPORT_SENT"), true);
+        fits(sent.get(), "ReportSent");
+        const auto failed =
+            CreateMessageBox(MsgKind::Error,
+                             MainText("ID_BUG_REPORT_NOT_SENT") + QStringLiteral("\n\n") +
+                                 QStringLiteral("Failed to connect to mail.example.org port 587 "
+                                                "after 15001 ms: Timeout was reached"),
+                             true);
+        fits(failed.get(), "ReportNotSent");
     }
 
     void sendingShowsProgressOnAWorkerThreadUntilCancelled_data()
