@@ -32,6 +32,7 @@
 #include "windows/speedgraph.h"
 #include "windows/textfit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -48,17 +49,40 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
 #include <memory>
+
+// The section `anchor` of the page `browser` shows starts at the top of its view, or the view
+// shows the end of the whole page.
+bool SectionAtTop(QTextBrowser *browser, const QString &anchor)
+{
+    QApplication::processEvents();
+    QTextDocument *doc = browser->document();
+    // Measured on the whole page, not on the part the browser has laid out so far.
+    const qreal height = doc->documentLayout()->blockBoundingRect(doc->lastBlock()).bottom();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().anchorNames().contains(anchor))
+                continue;
+            const int top = int(doc->documentLayout()->blockBoundingRect(block).top());
+            const int shown = browser->verticalScrollBar()->value();
+            return qAbs(shown - top) <= 2 ||
+                   shown + browser->viewport()->height() >= int(height) - 2;
+        }
+    }
+    return false;
+}
 
 class ApplicationTest : public QObject {
     Q_OBJECT
@@ -708,6 +732,7 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(form->parentWidget(), &dialog);
         QCOMPARE(form->browser()->source().fragment(), QStringLiteral("TTimeSyncForm"));
+        QVERIFY(SectionAtTop(form->browser(), QStringLiteral("TTimeSyncForm")));
         QVERIFY(form->browser()->source().toLocalFile().endsWith(QStringLiteral("/ro/tools.html")));
         QVERIFY(
             form->browser()->toPlainText().contains(QStringLiteral("Sincronizare ceas sistem")));
@@ -718,6 +743,7 @@ private slots:
         // The language follows the switch; Contents goes to the index.
         LanguageSwitch::set(Language::English);
         QVERIFY(form->browser()->source().toLocalFile().endsWith(QStringLiteral("/en/tools.html")));
+        QVERIFY(SectionAtTop(form->browser(), QStringLiteral("TTimeSyncForm")));
         QVERIFY2(ClippedTexts(form).isEmpty(), qPrintable(ClippedTexts(form).join(u'\n')));
         SaveShot(form, false);
         form->findChild<QPushButton *>(QStringLiteral("btnContents"))->click();
