@@ -1,4 +1,5 @@
 #include "shell/crashhandler.h"
+#include "shell/crashreport.h"
 #include "shell/framenames.h"
 
 #include <QDir>
@@ -217,4 +218,43 @@ TEST(CrashHandler, FramesOfTheCrashedBuildGetTheirFunctionAndLine)
     EXPECT_EQ(NameFrames(QStringLiteral("Backtrace:\nx(+0x10)[0x1]\n")),
               QStringLiteral("Backtrace:\nx(+0x10)[0x1]\n"));
     EXPECT_EQ(NameFrames(QString()), QString());
+}
+
+TEST(CrashHandler, TheNextStartOffersTheReportItLeftOnceWithItsFramesNamed)
+{
+    // What a crash really leaves, read back as the next start reads it.
+    QTemporaryDir home;
+    const ChildEnd end = runChild(home.path(), "segv");
+    ASSERT_EQ(end.signal, SIGSEGV);
+    const QStringList reports = reportsIn(home.path());
+    ASSERT_EQ(reports.size(), 1);
+    const QByteArray oldHome = qgetenv("WIREPENNY_HOME");
+    qputenv("WIREPENNY_HOME", QFile::encodeName(home.path()));
+    QStringList questions;
+    QString shown;
+    SetReportQuestionPresenter([&](const QString &text, const QString &report) {
+        questions << text;
+        shown = report;
+        return false;
+    });
+    EXPECT_TRUE(OfferOldestReport());
+    EXPECT_FALSE(OfferOldestReport()); // declined: filed, not offered again
+    SetReportQuestionPresenter({});
+    qputenv("WIREPENNY_HOME", oldHome);
+
+    ASSERT_EQ(questions.size(), 1);
+    // The question names the signal and when it came (local time, to the minute).
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("(SIGSEGV (invalid memory reference), ")))
+        << questions[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(", \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}\\)"))
+                    .match(questions[0])
+                    .hasMatch())
+        << questions[0].toStdString();
+    // The details show the whole report, its frames named where the build allows.
+    const QString written = readAll(home.path() + QStringLiteral("/state/crash/declined/") +
+                                    QFileInfo(reports[0]).fileName());
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(shown, NameFrames(written));
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nBacktrace:\n")));
+    EXPECT_TRUE(reportsIn(home.path()).isEmpty());
 }
