@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -23,21 +24,35 @@ void store(BankRates &rates, const QString &code, double value, double multiplie
 
 double ParseBankNumber(const QString &text)
 {
-    QString number;
-    number.reserve(text.size());
-    for (const QChar c : text)
-        if (!c.isSpace())
-            number += c;
-    const bool point = number.contains(QLatin1Char('.'));
-    if (number.contains(QLatin1Char(','))) {
-        if (point)
-            return -1; // "1.234,5": which mark is which cannot be told
-        number.replace(QLatin1Char(','), QLatin1Char('.'));
+    // The number in C notation, blanks left out and "," as the mark: read with from_chars, which
+    // knows no locale and copies nothing (QString::toDouble costs as much as the whole feed's
+    // parsing otherwise).
+    char number[64];
+    qsizetype length = 0;
+    bool point = false;
+    bool comma = false;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        const char16_t u = c.unicode();
+        if (u > 0x7f || length == qsizetype(sizeof number))
+            return -1; // no digit or mark of ours; no rate is that long
+        if (u == u'.')
+            point = true;
+        if (u == u',')
+            comma = true;
+        number[length++] = u == u',' ? '.' : char(u);
     }
-    bool ok = false;
-    // QString::toDouble reads C notation whatever the user's locale.
-    const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value) && value > 0 ? value : -1;
+    if (point && comma)
+        return -1; // "1.234,5": which mark is which cannot be told
+    const char *begin = number;
+    if (length > 0 && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [end, error] = std::from_chars(begin, number + length, value);
+    if (error != std::errc() || end != number + length)
+        return -1;
+    return std::isfinite(value) && value > 0 ? value : -1;
 }
 
 bool ReadRateFeed(const QByteArray &xml, BankRates &rates)
