@@ -194,6 +194,23 @@ TEST_F(UpdateCheckTest, FailedFetchIsReportedOnlyWhenAsked)
     EXPECT_DOUBLE_EQ(lastCheck(), 0);
 }
 
+TEST_F(UpdateCheckTest, AFailedCheckAfterAGoodOneKeepsItsMomentAndAsksNothing)
+{
+    served = dated(0);
+    EXPECT_EQ(run(false), UpdateCheck::Outcome::Latest);
+    const TDateTime good = Clock::now();
+    EXPECT_DOUBLE_EQ(lastCheck(), good);
+    // A day later the server is gone: the next connect tries again, the stored moment stays.
+    Clock::advance(24 * 3600);
+    Settings().setString(QStringLiteral("URLVersiuneNoua"), server->url(QStringLiteral("/gone")));
+    statusTexts.clear();
+    EXPECT_EQ(run(false), UpdateCheck::Outcome::Failed);
+    EXPECT_DOUBLE_EQ(lastCheck(), good);
+    EXPECT_TRUE(statusTexts.isEmpty());
+    EXPECT_TRUE(MessageSeam::shown().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(UpdateCheckTest, SecondRequestWhileRunningIsIgnored)
 {
     served = dated(0);
