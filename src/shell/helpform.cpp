@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -159,6 +160,18 @@ THelpForm::THelpForm(QWidget *parent) : QWidget(parent, Qt::Window)
         retranslate();
         followLanguage();
     });
+}
+
+void THelpForm::changeEvent(QEvent *event)
+{
+    // Links take their colour from the palette when the page is read: after the desktop's
+    // switch to a dark theme they would stay dark blue on a dark page.
+    if (event->type() == QEvent::PaletteChange && !m_browser->source().isEmpty()) {
+        const int shown = m_browser->verticalScrollBar()->value();
+        m_browser->reload();
+        m_browser->verticalScrollBar()->setValue(shown);
+    }
+    QWidget::changeEvent(event);
 }
 
 void THelpForm::retranslate()

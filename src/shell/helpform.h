@@ -32,6 +32,9 @@ public:
 
     QTextBrowser *browser() const { return m_browser; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     explicit THelpForm(QWidget *parent);
     void retranslate();

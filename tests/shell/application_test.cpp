@@ -57,6 +57,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -748,6 +749,20 @@ private slots:
         SaveShot(form, false);
         form->findChild<QPushButton *>(QStringLiteral("btnContents"))->click();
         QVERIFY(form->browser()->source().toLocalFile().endsWith(QStringLiteral("/en/index.html")));
+        // A palette that changes while the page is shown (a switch to a dark theme) colours its
+        // links anew.
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Link, QColor(0x5a, 0xa8, 0xf0));
+        QApplication::setPalette(dark);
+        QApplication::processEvents();
+        QTextCursor link(form->browser()->document());
+        while (!link.atEnd() && link.charFormat().anchorHref().isEmpty())
+            link.movePosition(QTextCursor::NextCharacter);
+        QVERIFY(!link.charFormat().anchorHref().isEmpty());
+        QCOMPARE(link.charFormat().foreground().color(), QColor(0x5a, 0xa8, 0xf0));
+        QApplication::setPalette(before);
+        SaveShot(form, false, QStringLiteral("index"));
         form->close();
         dialog.close();
 

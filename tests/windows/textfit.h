@@ -179,6 +179,9 @@ inline void SaveShot(QWidget *window, bool romanian, const QString &part = QStri
     dark.setColor(QPalette::ToolTipBase, QColor(0x2b, 0x2b, 0x2b));
     dark.setColor(QPalette::ToolTipText, QColor(0xe0, 0xe0, 0xe0));
     dark.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    // Dark themes give links a light blue; Qt's own blue is for a light background.
+    dark.setColor(QPalette::Link, QColor(0x5a, 0xa8, 0xf0));
+    dark.setColor(QPalette::LinkVisited, QColor(0xb0, 0x8c, 0xe0));
     dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
     dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
