@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/secondtick.h"
 #include "common/sound.h"
+#include "common/workingset.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
@@ -528,7 +529,8 @@ bool WirepennyApp::runStartupRoutine()
                     if (state == Qt::ApplicationActive)
                         startFirstRunTrigger();
                 });
-    // 12. Trimming the working set has no equivalent here.
+    // 12. What start-up alone needed leaves the working set.
+    WorkingSet::trim();
     return true;
 }
 
@@ -837,6 +839,7 @@ void WirepennyApp::hideToTray()
     else if (!m_main->isMinimized())
         m_main->showMinimized(); // no notification area: the taskbar is the place to find it
     m_commands->updateStates();
+    WorkingSet::trim();
 }
 
 void WirepennyApp::showFromTray()
