@@ -555,11 +555,17 @@ void WirepennyApp::installConnectionHooks()
                                m_connections.isOnline() ? &m_traffic : nullptr);
     };
     h.statusBar = [this](const QString &text) { m_main->setStatusText(text); };
-    if (!m_rates)
+    // A fetch loads the network and TLS libraries for a moment; what they needed for it leaves
+    // the working set once it ends, as start-up's does.
+    if (!m_rates) {
         m_rates = std::make_unique<ExchangeRateUpdater>();
+        connect(m_rates.get(), &ExchangeRateUpdater::finished, this, [] { WorkingSet::trim(); });
+    }
     m_rates->install();
-    if (!m_update)
+    if (!m_update) {
         m_update = std::make_unique<UpdateCheck>();
+        connect(m_update.get(), &UpdateCheck::finished, this, [] { WorkingSet::trim(); });
+    }
     m_update->install();
     h.onlineStatusWindow = [this](bool show) { setOnlineStatusVisible(show); };
     h.trafficDisplay = [this](TConnection &c) {
