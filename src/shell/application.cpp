@@ -72,7 +72,8 @@
 
 namespace {
 const QString kWindowClass = QStringLiteral("TWirepennyMF");
-}
+constexpr int kStartTrimDelayMs = 3000;
+} // namespace
 
 WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *connections)
     : m_commandLine(commandLine), m_exit(m_connections)
@@ -529,8 +530,9 @@ bool WirepennyApp::runStartupRoutine()
                     if (state == Qt::ApplicationActive)
                         startFirstRunTrigger();
                 });
-    // 12. What start-up alone needed leaves the working set.
-    WorkingSet::trim();
+    // 12. What start-up alone needed leaves the working set, once the first windows and the
+    // tray icon have been drawn: trimmed before, their code would only be mapped in again.
+    QTimer::singleShot(kStartTrimDelayMs, this, [] { WorkingSet::trim(); });
     return true;
 }
 
