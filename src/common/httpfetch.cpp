@@ -24,12 +24,8 @@ bool isLoopbackHost(const QString &host)
 
 } // namespace
 
-HttpFetch::HttpFetch(QObject *parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
+HttpFetch::HttpFetch(QObject *parent) : QObject(parent)
 {
-    // No cookie jar that outlives a request, no disk cache.
-    m_manager->setCookieJar(nullptr);
-    m_manager->setCache(nullptr);
-    m_manager->setAutoDeleteReplies(false);
 }
 
 HttpFetch::~HttpFetch() = default;
@@ -98,6 +94,14 @@ void HttpFetch::get(const QUrl &url, Done done)
         request.setSslConfiguration(ssl);
     }
 
+    // Made on the first fetch: a resident program that never fetches loads no network stack.
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(this);
+        // No cookie jar that outlives a request, no disk cache.
+        m_manager->setCookieJar(nullptr);
+        m_manager->setCache(nullptr);
+        m_manager->setAutoDeleteReplies(false);
+    }
     QNetworkReply *reply = m_manager->get(request);
     struct State {
         QByteArray body;

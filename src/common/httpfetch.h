@@ -47,7 +47,7 @@ public:
     void setLimits(int transferTimeoutMs, int overallTimeoutMs, qint64 maxBody);
 
 private:
-    QNetworkAccessManager *m_manager;
+    QNetworkAccessManager *m_manager = nullptr;
     QList<QSslCertificate> m_extraCa;
     int m_transferTimeoutMs = kTransferTimeoutMs;
     int m_overallTimeoutMs = kOverallTimeoutMs;

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/secondtick.h"
 #include "common/sound.h"
+#include "common/workingset.h"
 #include "connections/connection.h"
 #include "connections/connectionhooks.h"
 #include "connections/connections.h"
@@ -71,7 +72,8 @@
 
 namespace {
 const QString kWindowClass = QStringLiteral("TWirepennyMF");
-}
+constexpr int kStartTrimDelayMs = 3000;
+} // namespace
 
 WirepennyApp::WirepennyApp(const CommandLine &commandLine, ShellConnections *connections)
     : m_commandLine(commandLine), m_exit(m_connections)
@@ -528,7 +530,9 @@ bool WirepennyApp::runStartupRoutine()
                     if (state == Qt::ApplicationActive)
                         startFirstRunTrigger();
                 });
-    // 12. Trimming the working set has no equivalent here.
+    // 12. What start-up alone needed leaves the working set, once the first windows and the
+    // tray icon have been drawn: trimmed before, their code would only be mapped in again.
+    QTimer::singleShot(kStartTrimDelayMs, this, [] { WorkingSet::trim(); });
     return true;
 }
 
@@ -553,11 +557,17 @@ void WirepennyApp::installConnectionHooks()
                                m_connections.isOnline() ? &m_traffic : nullptr);
     };
     h.statusBar = [this](const QString &text) { m_main->setStatusText(text); };
-    if (!m_rates)
+    // A fetch loads the network and TLS libraries for a moment; what they needed for it leaves
+    // the working set once it ends, as start-up's does.
+    if (!m_rates) {
         m_rates = std::make_unique<ExchangeRateUpdater>();
+        connect(m_rates.get(), &ExchangeRateUpdater::finished, this, [] { WorkingSet::trim(); });
+    }
     m_rates->install();
-    if (!m_update)
+    if (!m_update) {
         m_update = std::make_unique<UpdateCheck>();
+        connect(m_update.get(), &UpdateCheck::finished, this, [] { WorkingSet::trim(); });
+    }
     m_update->install();
     h.onlineStatusWindow = [this](bool show) { setOnlineStatusVisible(show); };
     h.trafficDisplay = [this](TConnection &c) {
@@ -837,6 +847,7 @@ void WirepennyApp::hideToTray()
     else if (!m_main->isMinimized())
         m_main->showMinimized(); // no notification area: the taskbar is the place to find it
     m_commands->updateStates();
+    WorkingSet::trim();
 }
 
 void WirepennyApp::showFromTray()
