@@ -13,7 +13,9 @@ const char *const kHelp =
     "  list   every option as NAME, a tab and its value\n"
     "  get    the value of one option alone; for \"Parola\" only whether a password is set\n"
     "  set    an option that the Options window edits, checked as the window checks it:\n"
-    "         whole numbers, reals with \".\", booleans as 0/1/true/false, texts on one line\n"
+    "         whole numbers, reals with \".\", booleans as 0/1/true/false, texts on one line;\n"
+    "         web addresses https:// (http:// to this computer only), the mail server as\n"
+    "         host[:port] and its user name without blanks\n"
     "Names are exact (letter case counts).\n"
     "Exit status: 0 done, 1 refused (Wirepenny runs, the password, security options while a\n"
     "password is set), 2 bad arguments, unknown name or invalid value (nothing written).\n";
@@ -101,9 +103,12 @@ int RunOptionCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return 2;
     }
     OptionValue value;
-    if (!ParseOptionInput(*item, rest.at(1), &value)) {
+    QString why;
+    if (!ParseOptionInput(*item, rest.at(1), &value, &why)) {
         err << "option set: invalid value for \"" << item->name << "\"";
-        if (OptType::isInteger(item->typeCode))
+        if (!why.isEmpty())
+            err << ": " << why;
+        else if (OptType::isInteger(item->typeCode))
             err << " (a whole number from " << item->min << " to " << item->max << ")";
         err << '\n';
         return 2;

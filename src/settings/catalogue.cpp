@@ -2,8 +2,14 @@
 
 #include "common/clock.h"
 #include "common/endpoints.h"
+#include "common/httpfetch.h"
+#include "common/langtext.h"
 #include "common/paths.h"
 #include "settings/settings.h"
+#include "shell/reportmailer.h"
+
+#include <QUrl>
+#include <algorithm>
 
 namespace {
 ScreenMetrics &metrics()
@@ -93,6 +99,68 @@ void addOptionRanges(TOptionsOptions &s)
     }
 }
 
+const LangTable &checkTexts()
+{
+    // clang-format off
+    static const LangTable t("OptionChecks", {
+        {"ID_BAD_UPDATE_ADDRESS",
+         "The address of the update file must be a web address starting with https:// (http:// is taken only for this computer).",
+         "Adresa fisierului de actualizare trebuie sa fie o adresa web care incepe cu https:// (http:// este acceptat doar pentru acest calculator)."},
+        {"ID_BAD_RATE_ADDRESS",
+         "The address of the exchange rates must be a web address starting with https:// (http:// is taken only for this computer).",
+         "Adresa cursului valutar trebuie sa fie o adresa web care incepe cu https:// (http:// este acceptat doar pentru acest calculator)."},
+        {"ID_BAD_SMTP_SERVER_SETTING",
+         "The outgoing mail server must be empty or a server name with an optional port from 1 to 65535, without blanks, as in \"smtp.example.com:587\".",
+         "Serverul de mail (SMTP) trebuie sa fie gol sau un nume de server cu un port optional intre 1 si 65535, fara spatii, ca in \"smtp.example.com:587\"."},
+        {"ID_BAD_SMTP_USER_SETTING",
+         "The SMTP user name must be empty or one word without blanks, as in \"name@example.com\".",
+         "Numele de utilizator SMTP trebuie sa fie gol sau un singur cuvant fara spatii, ca in \"nume@exemplu.ro\"."},
+    });
+    // clang-format on
+    return t;
+}
+
+// Addresses the fetcher is handed as they are stored.
+QString checkWebAddress(const QString &text, const char *refusal)
+{
+    return HttpFetch::urlAllowed(QUrl(text)) ? QString() : checkTexts().text(refusal);
+}
+
+// What the program can use of the network options; anything else is refused at input.
+void addTextChecks(TOptionsOptions &s)
+{
+    const struct {
+        const char *name;
+        QString (*check)(const QString &);
+    } checks[] = {
+        {"URLVersiuneNoua",
+         [](const QString &t) { return checkWebAddress(t, "ID_BAD_UPDATE_ADDRESS"); }},
+        {"ServerCurs", [](const QString &t) { return checkWebAddress(t, "ID_BAD_RATE_ADDRESS"); }},
+        // Empty sends reports through the mail program. No blanks at all: what is stored is
+        // what is used.
+        {"ServerSMTP",
+         [](const QString &t) {
+             const bool blank =
+                 std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSpace(); });
+             return t.isEmpty() || (!blank && ParseSmtpServer(t))
+                        ? QString()
+                        : checkTexts().text("ID_BAD_SMTP_SERVER_SETTING");
+         }},
+        {"UtilizatorSMTP",
+         [](const QString &t) {
+             return t.isEmpty() || IsSmtpUserName(t)
+                        ? QString()
+                        : checkTexts().text("ID_BAD_SMTP_USER_SETTING");
+         }},
+    };
+    for (const auto &c : checks) {
+        for (int i = 0; i < s.Count(); ++i) {
+            if (TOption *item = s.Item(i); item->name == QLatin1String(c.name))
+                item->textCheck = c.check;
+        }
+    }
+}
+
 void applyScreenDefaults(TOptionsOptions &store)
 {
     const ScreenMetrics &m = metrics();
@@ -171,10 +239,10 @@ void AddOptionCatalogue(TOptionsOptions &s)
     add(gen, "AccesareSite",                   Boolean,  false, "cbAccesareSite", tGen, o, o);
     add(gen, "IntervalAccesareSite",           Integer,  10,    "edIntervalAccesareSite", tGen, o, o);
     add(gen, "UltimaAccesareSite",             DateTime, zeroTime, "", tGen, o, K);
-    add(gen, "URLVersiuneNoua",                Text,     Endpoints::updateFile(), "", tGen, o, o);
-    add(gen, "ServerCurs",                     Text,     Endpoints::bankRateSource(), "", tGen, o, o);
-    add(gen, "ServerSMTP",                     Text,     none,  "", tGen, o, o); // host[:port]
-    add(gen, "UtilizatorSMTP",                 Text,     none,  "", tGen, o, o);
+    add(gen, "URLVersiuneNoua",                Text,     Endpoints::updateFile(), "edURLVersiuneNoua", tGen, o, o);
+    add(gen, "ServerCurs",                     Text,     Endpoints::bankRateSource(), "edServerCurs", tGen, o, o);
+    add(gen, "ServerSMTP",                     Text,     none,  "edServerSMTP", tGen, o, o); // host[:port]
+    add(gen, "UtilizatorSMTP",                 Text,     none,  "edUtilizatorSMTP", tGen, o, o);
     add(gen, "Ping",                           Boolean,  true,  "cbPing", tGen, o, o);
     add(gen, "PingTimeout",                    Integer,  90,    "edPing", tGen, o, o);
     add(gen, "AdresaPing",                     Text,     PingTargetChoices().first(), "cbAdresaPing", tGen, o, o);
@@ -299,4 +367,5 @@ void AddOptionCatalogue(TOptionsOptions &s)
     add(sec, "VDisconnectIfPassWrong",   Integer, 60,    "edDisconnecIfPassWrong", tSec, S, K);
     // clang-format on
     addOptionRanges(s);
+    addTextChecks(s);
 }

@@ -97,6 +97,10 @@ struct TOption {
     // number does. Every integer option has one, at most the 32-bit range.
     qint64 min = std::numeric_limits<qint32>::min();
     qint64 max = std::numeric_limits<qint32>::max();
+    // Text options the program hands to the network: a text it could not use is refused at
+    // input (the options window, the command line). Empty when the text is fine, else why not,
+    // in the active language. None: any text on one line.
+    QString (*textCheck)(const QString &text) = nullptr;
 
     virtual ~TOption() = default;
 };

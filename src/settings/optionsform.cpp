@@ -340,9 +340,15 @@ void TOptionsForm::build()
         p.number("cbSincronizareCeas", true, "edIntervalSincronizareCeas", "lbDays");
         p.labelled("lbTimeServer", editableCombo("cbTimeServers", TimeServerChoices()), 24);
         p.number("cbVerificareVersiuneNoua", true, "edIntervalVerificareVersiuneNoua", "lbDays");
+        // Also the address of "Check for a new version...", so it stays enabled.
+        p.labelled("lbURLVersiuneNoua", p.make<QLineEdit>("edURLVersiuneNoua"), 24);
         p.number("cbAccesareSite", true, "edIntervalAccesareSite", "lbDays");
         p.number("cbPing", true, "edPing", "lbPingSeconds");
         p.labelled("lbTarget", editableCombo("cbAdresaPing", PingTargetChoices()), 24);
+        p.labelled("lbServerCurs", p.make<QLineEdit>("edServerCurs"));
+        p.label("lbRapoarte");
+        p.labelled("lbServerSMTP", p.make<QLineEdit>("edServerSMTP"), 24);
+        p.labelled("lbUtilizatorSMTP", p.make<QLineEdit>("edUtilizatorSMTP"), 24);
         p.check("cbContorizareDBSigura")->setMinimumWidth(0);
         p.finish();
     }
@@ -744,6 +750,9 @@ void TOptionsForm::retranslate()
         findChild<QPushButton *>(browseName(edit))->setToolTip(OptionsText("HINT_BROWSE"));
         findChild<QPushButton *>(playName(edit))->setToolTip(OptionsText("HINT_PLAY"));
     }
+    for (const char *edit : {"edServerSMTP", "edUtilizatorSMTP"})
+        findChild<QLineEdit *>(QString::fromLatin1(edit))
+            ->setPlaceholderText(OptionsText(QStringLiteral("HINT_") + QString::fromLatin1(edit)));
     auto setEntries = [this](const char *combo, std::initializer_list<const char *> ids) {
         auto *c = findChild<QComboBox *>(QString::fromLatin1(combo));
         int i = 0;

@@ -228,8 +228,18 @@ void TOptionsOptions::WriteToControls()
     }
 }
 
-bool ParseOptionInput(const TOption &item, const QString &text, OptionValue *value)
+bool ParseOptionInput(const TOption &item, const QString &text, OptionValue *value, QString *why)
 {
+    if (why)
+        why->clear();
+    // The check's reason, also for a line break: it says what the option takes.
+    if (item.textCheck && item.typeCode == OptType::Text) {
+        if (const QString reason = item.textCheck(text); !reason.isEmpty()) {
+            if (why)
+                *why = reason;
+            return false;
+        }
+    }
     // A number outside the option's range is refused like one that does not convert.
     return ParseOptionInput(item.typeCode, text, value) &&
            (!OptType::isInteger(item.typeCode) ||
@@ -274,7 +284,7 @@ bool ParseOptionInput(quint16 typeCode, const QString &text, OptionValue *value)
     return false;
 }
 
-bool TOptionsOptions::readFromControl(const TSettingsOption &item, OptionValue *value)
+bool TOptionsOptions::readFromControl(const TSettingsOption &item, OptionValue *value, QString *why)
 {
     OptionControl *c = m_host ? m_host->findControl(item.control) : nullptr;
     if (!c) {
@@ -283,14 +293,14 @@ bool TOptionsOptions::readFromControl(const TSettingsOption &item, OptionValue *
     }
     switch (c->kind()) {
     case OptionControl::Kind::Edit:
-        return ParseOptionInput(item, c->text(), value);
+        return ParseOptionInput(item, c->text(), value, why);
     case OptionControl::Kind::CheckBox:
     case OptionControl::Kind::RadioButton:
         *value = OptionValue::ofType(item.typeCode, OptionValue(c->checked()));
         return true;
     case OptionControl::Kind::ComboBox:
         if (item.typeCode == OptType::Text)
-            return ParseOptionInput(item.typeCode, c->text(), value);
+            return ParseOptionInput(item, c->text(), value, why);
         *value = OptionValue::ofType(item.typeCode, OptionValue(c->currentIndex()));
         return true;
     case OptionControl::Kind::TrackBar:
@@ -314,9 +324,10 @@ bool TOptionsOptions::ReadFromControls()
         if (item->control.isEmpty() || isPasswordOption(*item))
             continue;
         OptionValue v;
-        if (!readFromControl(*item, &v)) {
+        QString why;
+        if (!readFromControl(*item, &v, &why)) {
             m_invalidInput = true;
-            MsgWarning(InvalidValueText());
+            MsgWarning(why.isEmpty() ? InvalidValueText() : why);
             FocusOption(item);
             return false;
         }

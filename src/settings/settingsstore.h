@@ -55,8 +55,9 @@ public:
     void WriteToControls();
     // One option's value into its control, when the window is there.
     void WriteToControl(const QString &name);
-    // Values out of the controls. On the first value that does not convert: sets the
-    // invalid-input flag, warns ID_INVALID, focuses the control and stops, storing nothing.
+    // Values out of the controls. On the first value that does not convert or pass its check:
+    // sets the invalid-input flag, warns (ID_INVALID, or the check's reason), focuses the
+    // control and stops, storing nothing.
     // True when all were read and stored.
     bool ReadFromControls();
     bool InvalidInput() const { return m_invalidInput; }
@@ -68,7 +69,7 @@ protected:
 
 private:
     bool writeToControl(const TSettingsOption &item);
-    bool readFromControl(const TSettingsOption &item, OptionValue *value);
+    bool readFromControl(const TSettingsOption &item, OptionValue *value, QString *why);
 
     OptionControlHost *m_host = nullptr;
     bool m_invalidInput = false;
@@ -78,8 +79,11 @@ private:
 // take it: whole numbers, reals with "." or the locale's separator, booleans as 0/1/true/false,
 // texts without line breaks. False when it does not convert.
 bool ParseOptionInput(quint16 typeCode, const QString &text, OptionValue *value);
-// The same for one option: a whole number must also lie within the option's range.
-bool ParseOptionInput(const TOption &item, const QString &text, OptionValue *value);
+// The same for one option: a whole number must also lie within the option's range, a text must
+// pass the option's check. `why`, when given, gets the check's reason (empty for a value that
+// does not convert or lies outside the range).
+bool ParseOptionInput(const TOption &item, const QString &text, OptionValue *value,
+                      QString *why = nullptr);
 
 // The message of the invalid-input warning in the active language.
 QString InvalidValueText();

@@ -160,6 +160,13 @@ std::optional<SmtpServer> ParseSmtpServer(const QString &text)
     return server;
 }
 
+bool IsSmtpUserName(const QString &user)
+{
+    return !user.isEmpty() && user.size() <= 254 &&
+           std::all_of(user.begin(), user.end(),
+                       [](QChar c) { return c.isPrint() && !c.isSpace(); });
+}
+
 namespace {
 
 // libcurl, loaded when the first report is mailed. Linked at start it would bring its TLS,

@@ -19,6 +19,10 @@ struct SmtpServer {
 };
 std::optional<SmtpServer> ParseSmtpServer(const QString &text);
 
+// A user name to log in with: often a mail address, but a plain login ("jdoe") too. One word of
+// printable characters; it names the keyring entry and goes to the server as it is.
+bool IsSmtpUserName(const QString &user);
+
 struct ReportMail {
     SmtpServer server;
     QString user; // empty: the server takes mail without a login

@@ -253,6 +253,27 @@ run 2 option set FisierSunetLG "$(printf 'x.wav\n[Securitate]\nParola=')"
 run 2 option set TimeServer "$(printf 'a\rb')"
 [ "$(cat "$opt" "$sec")" = "$before" ] || fail "a refused option set changed the settings files"
 ! grep -q '^\[Securitate\]' "$opt" || fail "a line break reached WPOpt.dat"
+# The network options take what the fetcher and the mailer take, as the Options window does.
+before=$(cat "$opt" "$sec")
+for c in "URLVersiuneNoua|http://example.com/downloads.inf" "URLVersiuneNoua|file:///etc/passwd" \
+    "URLVersiuneNoua|" "ServerCurs|ftp://example.com/curs" "ServerSMTP|smtp.example.com:0" \
+    "ServerSMTP|smtp.example.com 587" "ServerSMTP|smtp.example.com:65536" "UtilizatorSMTP|j doe"; do
+    IFS='|' read -r name value <<<"$c"
+    run 2 option set "$name" "$value"
+    [[ "$err" == *"invalid value for \"$name\": "* ]] || fail "option set $name \"$value\": $err"
+    [ "$(wc -l <<<"$err")" = 1 ] || fail "option set $name \"$value\": not one line: $err"
+done
+run 2 option set UtilizatorSMTP "$(printf 'jdoe\r\nRCPT TO:<x@example.com>')"
+[ "$(cat "$opt" "$sec")" = "$before" ] || fail "a refused network option changed the settings files"
+for c in "URLVersiuneNoua|https://example.com/wp/downloads.inf" \
+    "ServerCurs|http://127.0.0.1:8080/curs.xml" "ServerSMTP|smtp.example.com:465" \
+    "UtilizatorSMTP|name@example.com" "ServerSMTP|"; do
+    IFS='|' read -r name value <<<"$c"
+    run 0 option set "$name" "$value"
+    run 0 option get "$name"
+    [ "$out" = "$value" ] || fail "option set $name \"$value\" gave \"$out\""
+done
+
 run 0 option set PassOnRun 1
 run 0 option get PassOnRun
 [ "$out" = "1" ] || fail "option set PassOnRun: $out"

@@ -1,5 +1,7 @@
 #include "common/endpoints.h"
+#include "common/langtext.h"
 #include "settings/columns.h"
+#include "settings/settingsstore.h"
 #include "settingsfixture.h"
 
 #include <QSet>
@@ -40,13 +42,14 @@ TEST_F(CatalogueTest, EntriesCarryTheirSectionKeyTypeDefaultControlTabAndFlags)
         {"Optiuni generale", "ContorizareDBSigura", Boolean, false, "cbContorizareDBSigura",
          "tabOptiuniGenerale", false, false},
         // Where the maker and the bank are reached: the built-in addresses, no mail server.
-        {"Optiuni generale", "URLVersiuneNoua", Text, Endpoints::updateFile(), "",
+        {"Optiuni generale", "URLVersiuneNoua", Text, Endpoints::updateFile(), "edURLVersiuneNoua",
          "tabOptiuniGenerale", false, false},
-        {"Optiuni generale", "ServerCurs", Text, Endpoints::bankRateSource(), "",
+        {"Optiuni generale", "ServerCurs", Text, Endpoints::bankRateSource(), "edServerCurs",
          "tabOptiuniGenerale", false, false},
-        {"Optiuni generale", "ServerSMTP", Text, QString(), "", "tabOptiuniGenerale", false, false},
-        {"Optiuni generale", "UtilizatorSMTP", Text, QString(), "", "tabOptiuniGenerale", false,
-         false},
+        {"Optiuni generale", "ServerSMTP", Text, QString(), "edServerSMTP", "tabOptiuniGenerale",
+         false, false},
+        {"Optiuni generale", "UtilizatorSMTP", Text, QString(), "edUtilizatorSMTP",
+         "tabOptiuniGenerale", false, false},
         {"Misc", "TarifImplicit", Text, "Default", "", "", false, false},
         {"Limita cost", "LimitaGalbena", Real, -1.0, "edLG", "tabLimitaCost", false, false},
         {"Limita cost", "MetodaCalculLS", Integer, 1, "cbFormulaCalculLS", "tabLimitaCost", false,
@@ -133,6 +136,95 @@ TEST_F(CatalogueTest, OrderSizeAndFlagsOfTheWholeCatalogue)
     EXPECT_TRUE(PingTargetChoices().contains(s.getString(QStringLiteral("AdresaPing"))));
     EXPECT_GE(PingTargetChoices().size(), 2);
     EXPECT_GE(TimeServerChoices().size(), 3);
+}
+
+// The addresses go to the fetcher, the mail settings to the SMTP client: input takes only what
+// those take, and a refusal says what the option wants.
+TEST_F(CatalogueTest, NetworkOptionsTakeOnlyWhatTheFetcherAndMailerUse)
+{
+    const struct {
+        const char *key;
+        QString text;
+        bool good;
+    } cases[] = {
+        {"URLVersiuneNoua", Settings().Find(QStringLiteral("URLVersiuneNoua"))->def.toString(),
+         true},
+        {"URLVersiuneNoua", QStringLiteral("https://example.com/wp/downloads.inf"), true},
+        {"URLVersiuneNoua", QStringLiteral("http://127.0.0.1:8080/downloads.inf"), true},
+        {"URLVersiuneNoua", QStringLiteral("http://localhost/downloads.inf"), true},
+        {"URLVersiuneNoua", QStringLiteral("http://[::1]:8080/downloads.inf"), true},
+        {"URLVersiuneNoua", QString(), false},
+        {"URLVersiuneNoua", QStringLiteral("http://example.com/downloads.inf"), false},
+        {"URLVersiuneNoua", QStringLiteral("http://127.0.0.1.example.com/downloads.inf"), false},
+        {"URLVersiuneNoua", QStringLiteral("ftp://example.com/downloads.inf"), false},
+        {"URLVersiuneNoua", QStringLiteral("file:///etc/passwd"), false},
+        {"URLVersiuneNoua", QStringLiteral("example.com/downloads.inf"), false},
+        {"URLVersiuneNoua", QStringLiteral("https://"), false},
+        {"URLVersiuneNoua", QStringLiteral("https://example.com/a\n[Securitate]"), false},
+        {"ServerCurs", Settings().Find(QStringLiteral("ServerCurs"))->def.toString(), true},
+        {"ServerCurs", QStringLiteral("https://www.bnr.ro/nbrfxrates.xml"), true},
+        {"ServerCurs", QStringLiteral("http://www.bnr.ro/nbrfxrates.xml"), false},
+        {"ServerCurs", QStringLiteral("data:text/plain,EUR"), false},
+        {"ServerSMTP", QString(), true},
+        {"ServerSMTP", QStringLiteral("smtp.example.com"), true},
+        {"ServerSMTP", QStringLiteral("smtp.example.com:587"), true},
+        {"ServerSMTP", QStringLiteral("mail.example.com:465"), true},
+        {"ServerSMTP", QStringLiteral("127.0.0.1:2525"), true},
+        {"ServerSMTP", QStringLiteral("[2001:db8::1]:587"), true},
+        {"ServerSMTP", QStringLiteral("smtp.example.com:65535"), true},
+        {"ServerSMTP", QStringLiteral(" "), false},
+        {"ServerSMTP", QStringLiteral(" smtp.example.com"), false},
+        {"ServerSMTP", QStringLiteral("smtp.example.com "), false},
+        {"ServerSMTP", QStringLiteral("smtp example.com"), false},
+        {"ServerSMTP", QStringLiteral("smtp.example.com: 587"), false},
+        {"ServerSMTP", QStringLiteral("smtp.example.com:0"), false},
+        {"ServerSMTP", QStringLiteral("smtp.example.com:65536"), false},
+        {"ServerSMTP", QStringLiteral("smtp.example.com:"), false},
+        {"ServerSMTP", QStringLiteral("smtp.example.com:+25"), false},
+        {"ServerSMTP", QStringLiteral(":587"), false},
+        {"ServerSMTP", QStringLiteral("smtp://smtp.example.com"), false},
+        {"ServerSMTP", QStringLiteral("2001:db8::1"), false},
+        {"ServerSMTP", QStringLiteral("smtp.example.com\r\nRCPT TO:<x@example.com>"), false},
+        {"UtilizatorSMTP", QString(), true},
+        {"UtilizatorSMTP", QStringLiteral("jdoe"), true},
+        {"UtilizatorSMTP", QStringLiteral("jdoe+wp@example.com"), true},
+        {"UtilizatorSMTP", QStringLiteral("j doe"), false},
+        {"UtilizatorSMTP", QStringLiteral("jdoe "), false},
+        {"UtilizatorSMTP", QStringLiteral("jdoe\tx"), false},
+        {"UtilizatorSMTP", QStringLiteral("jdoe\r\nRCPT TO:<x@example.com>"), false},
+        {"UtilizatorSMTP", QStringLiteral("a\x01b"), false},
+        {"UtilizatorSMTP", QString(255, QLatin1Char('a')), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " \"" + c.text.toStdString() + "\"");
+        const TSettingsOption *item = Settings().Find(QString::fromLatin1(c.key));
+        OptionValue value;
+        QString why = QStringLiteral("stale");
+        EXPECT_EQ(ParseOptionInput(*item, c.text, &value, &why), c.good);
+        if (c.good) {
+            EXPECT_EQ(value.toString(), c.text);
+            EXPECT_TRUE(why.isEmpty());
+        } else if (!c.text.contains(QLatin1Char('\n'))) {
+            // A line break is refused for every text; the rest says what the option wants.
+            EXPECT_FALSE(why.isEmpty());
+        }
+    }
+    // Each option names itself, in the active language.
+    QString why;
+    OptionValue value;
+    QStringList reasons;
+    for (const char *key : {"URLVersiuneNoua", "ServerCurs", "ServerSMTP", "UtilizatorSMTP"}) {
+        ParseOptionInput(*Settings().Find(QString::fromLatin1(key)), QStringLiteral("a b"), &value,
+                         &why);
+        reasons << why;
+    }
+    EXPECT_EQ(QSet<QString>(reasons.begin(), reasons.end()).size(), 4);
+    LanguageSwitch::set(Language::Romanian);
+    ParseOptionInput(*Settings().Find(QStringLiteral("ServerSMTP")), QStringLiteral("a b"), &value,
+                     &why);
+    LanguageSwitch::set(Language::English);
+    EXPECT_NE(why, reasons[2]);
+    EXPECT_TRUE(why.contains(QStringLiteral("fara spatii"))) << why.toStdString();
 }
 
 TEST_F(CatalogueTest, ScreenDependentDefaultsFollowTheSuppliedScreen)

@@ -7,6 +7,7 @@
 #include "settings/optionsform.h"
 #include "settings/password.h"
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 #include "windows/textfit.h"
 
 #include <QApplication>
@@ -251,6 +252,77 @@ private slots:
         QCOMPARE(Settings().getInt(QStringLiteral("PingTimeout")), 30);
         QVERIFY(settingsFiles().contains("PingTimeout=30"));
         QVERIFY(settingsFiles().contains("PornireTray=0"));
+    }
+
+    void networkOptionsAreCheckedOnOk_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("good");
+        const auto row = [](const char *option, const char *text, bool good) {
+            const QString name = QString::fromLatin1(option);
+            QTest::newRow(qPrintable(name + QStringLiteral(" \"") + QString::fromUtf8(text) +
+                                     QLatin1Char('"')))
+                << QStringLiteral("ed") + name << name << QString::fromUtf8(text) << good;
+        };
+        row("URLVersiuneNoua", "https://example.com/wp/downloads.inf", true);
+        row("URLVersiuneNoua", "http://127.0.0.1:8080/downloads.inf", true);
+        row("URLVersiuneNoua", "http://example.com/downloads.inf", false);
+        row("URLVersiuneNoua", "", false);
+        row("ServerCurs", "https://www.bnr.ro/nbrfxrates.xml", true);
+        row("ServerCurs", "file:///etc/passwd", false);
+        row("ServerSMTP", "smtp.example.com:587", true);
+        row("ServerSMTP", "", true);
+        row("ServerSMTP", "smtp.example.com:70000", false);
+        row("ServerSMTP", "smtp.example.com 587", false);
+        row("UtilizatorSMTP", "name@example.com", true);
+        row("UtilizatorSMTP", "jdoe", true);
+        row("UtilizatorSMTP", "", true);
+        row("UtilizatorSMTP", "j doe", false);
+    }
+    void networkOptionsAreCheckedOnOk()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, option);
+        QFETCH(QString, text);
+        QFETCH(bool, good);
+        // Stored values unlike every row's, so that a refusal shows as nothing stored.
+        Settings().setString(QStringLiteral("ServerSMTP"), QStringLiteral("stored.example.com"));
+        Settings().setString(QStringLiteral("UtilizatorSMTP"), QStringLiteral("stored"));
+        QVERIFY(SaveSettings());
+        form->showOptions();
+        const QByteArray files = settingsFiles();
+        const QString before = Settings().getString(option);
+        form->pages()->setCurrentIndex(8);
+        QLineEdit *edit = form->findChild<QLineEdit *>(control);
+        QVERIFY(edit);
+        edit->setText(text);
+        w<QCheckBox>("cbPornireTray")->setChecked(false);
+        if (good) {
+            QVERIFY(form->accept_());
+            QVERIFY(MessageSeam::shown().isEmpty());
+            QCOMPARE(Settings().getString(option), text);
+            QVERIFY(!Settings().getBool(QStringLiteral("PornireTray")));
+            return;
+        }
+        QVERIFY(!form->accept_());
+        QVERIFY(form->isVisible());
+        // The warning is the option's own, not the general "invalid value".
+        QString why;
+        OptionValue value;
+        QVERIFY(!ParseOptionInput(*Settings().Find(option), text, &value, &why));
+        QCOMPARE(MessageSeam::shown().size(), 1);
+        QCOMPARE(MessageSeam::shown()[0].text, why);
+        QVERIFY(why != InvalidValueText());
+        QCOMPARE(form->pages()->currentWidget()->objectName(),
+                 QStringLiteral("tabOptiuniGenerale"));
+        QTRY_VERIFY(edit->hasFocus() || QApplication::focusWidget() == edit ||
+                    !QApplication::activeWindow());
+        QCOMPARE(Settings().getString(option), before);
+        QVERIFY(Settings().getBool(QStringLiteral("PornireTray")));
+        QCOMPARE(settingsFiles(), files);
+        form->reject();
     }
 
     void cancelLoadDefaultsAndExitLeaveEverythingAsItWas()
