@@ -6,6 +6,7 @@
 #include "connections/connections.h"
 #include "database/connectiondb.h"
 #include "settings/settings.h"
+#include "support/testhome.h"
 #include "tariff/planfile.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ template <typename Pred> bool waitFor(Pred pred, int ms)
 TEST(EndToEnd, DialFromASecondInstanceThenLoseTheLine)
 {
     // Settings of a user who connects with one click and counts no authentication time.
-    QDir(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))).removeRecursively();
+    ClearTestHome();
     Settings().setBool(QStringLiteral("ConectareAutomata"), true);
     Settings().setInt(QStringLiteral("DurataAutentificare"), 0);
     Settings().setBool(QStringLiteral("PornirePrimaData"), false);

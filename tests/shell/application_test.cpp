@@ -26,6 +26,7 @@
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
 #include "support/loopbackhttp.h"
+#include "support/testhome.h"
 #include "tariff/tarif.h"
 #include "windows/aboutform.h"
 #include "windows/osform.h"
@@ -1330,7 +1331,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    QDir(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))).removeRecursively();
+    ClearTestHome();
     int status = 0;
     {
         ApplicationTest t;

@@ -8,6 +8,7 @@
 #include "shell/shellcommands.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
+#include "support/testhome.h"
 #include "tariff/tarif.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    QDir(QString::fromLocal8Bit(qgetenv("WIREPENNY_HOME"))).removeRecursively();
+    ClearTestHome();
     DialupShellTest t;
     return QTest::qExec(&t, argc, argv);
 }
