@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kWidth = 244;
@@ -42,6 +43,91 @@ QPainterPath outline(const QSize &size)
                         kCornerH / 2);
     return path;
 }
+// A figure that changes every second. Every new text makes the layout ask for the label's size
+// again, and QLabel lays the text out to answer (beside the layout that paints it). Here the
+// answer is the widest seen so far: measured again only for a text longer in characters than any
+// before or for another font, and forgotten when the texts start anew (offline, language).
+class ValueLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        measure();
+        return m_hint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        measure();
+        return m_minimum;
+    }
+    void forgetWidth()
+    {
+        m_length = -1;
+        m_hint = m_minimum = QSize();
+        updateGeometry();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_length = -1;
+            m_hint = m_minimum = QSize();
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    void measure() const
+    {
+        const qsizetype length = text().size();
+        if (length <= m_length)
+            return;
+        m_length = length;
+        m_hint = m_hint.expandedTo(QLabel::sizeHint());
+        m_minimum = m_minimum.expandedTo(QLabel::minimumSizeHint());
+    }
+    mutable QSize m_hint;
+    mutable QSize m_minimum;
+    mutable qsizetype m_length = -1;
+};
+
+// The charging-step gauge, a flat bar: the style's progress bar (gradients, rounded outline,
+// stripes) cost more to paint than all the labels of a tick, and the gauge moves every second.
+class GaugeBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // Plain rectangle fills only: the frame as the Mid colour under an inset Base.
+        QPainter p(this);
+        const QPalette &pal = palette();
+        const QRect r = rect();
+        const QRect inside = r.adjusted(1, 1, -1, -1);
+        p.fillRect(r, pal.color(QPalette::Mid));
+        p.fillRect(inside, pal.color(QPalette::Base));
+        const qint64 span = qint64(maximum()) - minimum();
+        if (span > 0) {
+            const qint64 done = std::clamp<qint64>(qint64(value()) - minimum(), 0, span);
+            p.fillRect(
+                QRect(inside.topLeft(), QSize(int(inside.width() * done / span), inside.height())),
+                pal.color(QPalette::Highlight));
+        }
+    }
+};
+
+// QProgressBar::setValue paints the bar at once: a paint and a flush of its own, apart from the
+// labels of the same tick. With its updates held the change joins the window's next paint.
+void setGaugeValue(QProgressBar *gauge, int value)
+{
+    if (gauge->value() == value)
+        return;
+    gauge->setUpdatesEnabled(false);
+    gauge->setValue(value);
+    gauge->setUpdatesEnabled(true); // schedules the bar's update
+}
 } // namespace
 
 TWirepennyMF::TWirepennyMF(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -49,6 +135,8 @@ TWirepennyMF::TWirepennyMF(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     setObjectName(QStringLiteral("TWirepennyMF"));
     setWindowTitle(QStringLiteral("Wirepenny"));
     setFixedSize(kWidth, kHeight);
+    // The backdrop covers every pixel (paintEvent): no background fill beneath it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowIcon(ShellPictures::icon(13));
     build();
     FadeIn::attach(this);
@@ -61,7 +149,7 @@ TWirepennyMF::~TWirepennyMF() = default;
 
 QLabel *TWirepennyMF::addValue(const char *name, Qt::Alignment align)
 {
-    auto *l = new QLabel(this);
+    auto *l = new ValueLabel(this);
     l->setObjectName(QString::fromLatin1(name));
     m_values.insert(QByteArray(name), l);
     l->setAlignment(align);
@@ -124,7 +212,7 @@ void TWirepennyMF::build()
     root->addLayout(grid);
 
     // Charging step gauge with the included time drawn over it.
-    m_gauge = new QProgressBar(this);
+    m_gauge = new GaugeBar(this);
     m_gauge->setObjectName(QStringLiteral("gSecRam"));
     m_gauge->setTextVisible(false);
     m_gauge->setRange(0, 1);
@@ -218,6 +306,7 @@ void TWirepennyMF::build()
 
 void TWirepennyMF::retranslate()
 {
+    forgetValueWidths();
     for (auto [label, id] : m_captions)
         label->setText(MainText(id) + QLatin1Char(':'));
     m_btnMinimize->setToolTip(MainText("btnMinimizare"));
@@ -252,8 +341,15 @@ QPushButton *TWirepennyMF::button(const char *name) const
     return findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
+void TWirepennyMF::forgetValueWidths()
+{
+    for (QLabel *value : std::as_const(m_values))
+        static_cast<ValueLabel *>(value)->forgetWidth();
+}
+
 void TWirepennyMF::resetDisplay(const QString &zeroCost, const QString &periodCost)
 {
+    forgetValueWidths();
     m_offline = true;
     m_resetDone = true;
     m_viewPending = false;
@@ -372,12 +468,14 @@ void TWirepennyMF::resizeEvent(QResizeEvent *event)
 void TWirepennyMF::paintEvent(QPaintEvent *event)
 {
     // Every label that changes repaints the window beneath it: the antialiased outline with its
-    // gradient is drawn once and copied from then on.
+    // gradient is drawn once, on the window colour the system would fill in first (the mask
+    // cuts the corners), and from then on copied rectangle by rectangle of what changed. A plain
+    // copy of opaque pixels: blending the whole changed area cost more than the labels on it.
     const qreal ratio = devicePixelRatioF();
     if (m_backdrop.isNull() || m_backdrop.devicePixelRatio() != ratio) {
         m_backdrop = QPixmap(size() * ratio);
         m_backdrop.setDevicePixelRatio(ratio);
-        m_backdrop.fill(Qt::transparent);
+        m_backdrop.fill(palette().color(QPalette::Window));
         QPainter b(&m_backdrop);
         b.setRenderHint(QPainter::Antialiasing);
         const QPalette pal = palette();
@@ -390,9 +488,10 @@ void TWirepennyMF::paintEvent(QPaintEvent *event)
                           kCornerH / 2);
     }
     QPainter p(this);
-    const QRect dirty = event->rect();
-    p.drawPixmap(dirty, m_backdrop,
-                 QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &dirty : event->region())
+        p.drawPixmap(dirty, m_backdrop,
+                     QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
 }
 
 namespace {
@@ -432,7 +531,7 @@ void TWirepennyMF::applyPlanTick()
     const int maximum = std::max(1, v.gaugeMaximum);
     if (m_gauge->maximum() != maximum)
         m_gauge->setRange(0, maximum);
-    m_gauge->setValue(std::min(v.gaugePosition, maximum));
+    setGaugeValue(m_gauge, std::min(v.gaugePosition, maximum));
     setText(label("lbSecRam"), v.stepLeft);
     setText(label("lbIntervalTaxare"), v.stepLength);
     QLabel *included = label("lbOreIncluseRam");

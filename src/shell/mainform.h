@@ -74,6 +74,7 @@ protected:
 private:
     void build();
     void retranslate();
+    void forgetValueWidths();
     QLabel *addValue(const char *name, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
     // The kept figures onto the labels, each only where its text changed.
     void applyPlanTick();
@@ -105,7 +106,7 @@ private:
     int m_lastStateImage = -1;
     int m_stateImageWanted = -1;
     // Value labels by name: the live display writes them every second.
-    QHash<QByteArray, QLabel *> m_values;
+    QHash<QByteArray, QLabel *> m_values; // each a ValueLabel
     // Figures kept for a hidden window.
     PlanTickView m_view;
     TrafficView m_traffic;
