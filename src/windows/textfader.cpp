@@ -6,12 +6,11 @@
 #include <QTimerEvent>
 
 namespace {
-// 5 steps of 100 ms in, a 6 s hold without any timer event, 5 steps out. Few steps keep the
-// cost of a shown window low (each step repaints the line).
-constexpr int kFadeSteps = 5;
+// A 6 s hold, then 4 steps of 100 ms blend the line into the next one. One cross-fade instead
+// of a fade out and a fade in, and few steps: every step wakes the program and paints.
+constexpr int kFadeSteps = 4;
 constexpr int kStepMs = 100;
 constexpr int kHoldMs = 6000;
-constexpr int kCycle = 2 * kFadeSteps + 1; // the hold is one step
 } // namespace
 
 TextFader::TextFader(QWidget *parent) : QWidget(parent)
@@ -23,9 +22,15 @@ TextFader::TextFader(QWidget *parent) : QWidget(parent)
 void TextFader::setLines(const QStringList &lines)
 {
     m_lines = lines;
-    m_picture = QPixmap();
+    m_pictures.clear();
     if (m_index >= m_lines.size())
         m_index = 0;
+    m_previous = m_index;
+    m_step = 0;
+    if (m_timer) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
     updateTimer();
     update();
 }
@@ -41,11 +46,17 @@ void TextFader::updateTimer()
     // Fades only while on screen: a program hidden in the tray spends nothing on it.
     const bool wanted = !m_held && isVisible() && m_lines.size() > 1;
     if (wanted && !m_timer) {
-        m_timer = startTimer(m_step == kFadeSteps ? kHoldMs : kStepMs);
+        m_timer = startTimer(m_step == 0 ? kHoldMs : kStepMs);
     } else if (!wanted && m_timer) {
         killTimer(m_timer);
         m_timer = 0;
     }
+}
+
+void TextFader::restartTimer()
+{
+    killTimer(m_timer);
+    m_timer = startTimer(m_step == 0 ? kHoldMs : kStepMs);
 }
 
 void TextFader::showEvent(QShowEvent *)
@@ -58,43 +69,49 @@ void TextFader::hideEvent(QHideEvent *)
     updateTimer();
 }
 
-void TextFader::paintEvent(QPaintEvent *)
+const QPixmap &TextFader::picture(int index)
 {
-    QPainter p(this);
-    qreal opacity = 1.0;
-    if (m_lines.size() > 1) {
-        if (m_step < kFadeSteps)
-            opacity = qreal(m_step + 1) / kFadeSteps;
-        else if (m_step > kFadeSteps)
-            opacity = qreal(kCycle - m_step) / kFadeSteps;
-    }
-    const QString line = currentLine();
     const qreal ratio = devicePixelRatioF();
-    if (m_picture.isNull() || m_pictureLine != line || m_picture.devicePixelRatio() != ratio) {
-        m_picture = QPixmap(size() * ratio);
-        m_picture.setDevicePixelRatio(ratio);
-        m_picture.fill(Qt::transparent);
-        QPainter text(&m_picture);
+    if (m_pictures.size() != m_lines.size())
+        m_pictures = QList<QPixmap>(m_lines.size());
+    QPixmap &pm = m_pictures[index];
+    if (pm.isNull() || pm.devicePixelRatio() != ratio) {
+        pm = QPixmap(size() * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        QPainter text(&pm);
         text.setFont(font());
         text.setPen(palette().color(QPalette::WindowText));
         text.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-                      fontMetrics().elidedText(line, Qt::ElideRight, width()));
-        m_pictureLine = line;
+                      fontMetrics().elidedText(m_lines.at(index), Qt::ElideRight, width()));
     }
-    p.setOpacity(opacity);
-    p.drawPixmap(0, 0, m_picture);
+    return pm;
+}
+
+void TextFader::paintEvent(QPaintEvent *)
+{
+    if (m_lines.isEmpty())
+        return;
+    QPainter p(this);
+    if (m_step > 0) {
+        const qreal share = qreal(m_step) / kFadeSteps;
+        p.setOpacity(1.0 - share);
+        p.drawPixmap(0, 0, picture(m_previous));
+        p.setOpacity(share);
+    }
+    p.drawPixmap(0, 0, picture(m_index));
 }
 
 void TextFader::resizeEvent(QResizeEvent *)
 {
-    m_picture = QPixmap();
+    m_pictures.clear();
 }
 
 void TextFader::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::StyleChange)
-        m_picture = QPixmap();
+        m_pictures.clear();
     QWidget::changeEvent(event);
 }
 
@@ -107,15 +124,17 @@ void TextFader::mousePressEvent(QMouseEvent *event)
 
 void TextFader::timerEvent(QTimerEvent *)
 {
-    if (++m_step >= kCycle) {
+    if (m_lines.size() < 2)
+        return;
+    if (m_step == 0) {
+        // The hold is over: the next line starts to blend in.
+        m_previous = m_index;
+        m_index = (m_index + 1) % int(m_lines.size());
+        m_step = 1;
+        restartTimer();
+    } else if (++m_step == kFadeSteps) {
         m_step = 0;
-        if (!m_lines.isEmpty())
-            m_index = (m_index + 1) % int(m_lines.size());
-    }
-    // Into and out of the hold the timer changes pace.
-    if (m_step == kFadeSteps || m_step == kFadeSteps + 1) {
-        killTimer(m_timer);
-        m_timer = startTimer(m_step == kFadeSteps ? kHoldMs : kStepMs);
+        restartTimer();
     }
     update();
 }

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-// The program-name line: fades through its lines in turn.
+// The program-name line: shows each of its lines for a while, then cross-fades to the next.
 class TextFader : public QWidget {
     Q_OBJECT
 public:
@@ -30,13 +30,15 @@ protected:
 
 private:
     void updateTimer();
-    // The current line drawn once at full strength; each fade step only blends it. Drawn
-    // again for another line, size, font or palette.
-    QPixmap m_picture;
-    QString m_pictureLine;
+    void restartTimer();
+    const QPixmap &picture(int index);
+    // Each line drawn once at full strength; a fade step only blends two of them. Drawn again
+    // for another size, font or palette.
+    QList<QPixmap> m_pictures;
     QStringList m_lines;
     int m_index = 0;
-    int m_step = 0; // 0..kSteps: fading in, holding, fading out
+    int m_previous = 0;
+    int m_step = 0; // 0 holding m_index; 1.. cross-fading from m_previous to m_index
     int m_timer = 0;
     bool m_held = false;
 };

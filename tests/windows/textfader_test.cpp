@@ -75,6 +75,35 @@ private slots:
         fader.setFont(bold);
         QVERIFY(largestDifference(fader.grab().toImage(), drawnDirectly(fader, second)) <= 2);
     }
+
+    // A line gives way to the next in one cross-fade of four steps, each a blend of the two;
+    // every step is a timer event, which wakes the program and paints.
+    void crossFadesToTheNextLineInFourSteps()
+    {
+        TextFader fader;
+        fader.resize(320, 24);
+        const QString first = QStringLiteral("Wirepenny meters what you spend");
+        const QString second = QStringLiteral("Version 0.1.0 (2026.12.16)");
+        fader.setLines({first, second});
+        fader.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fader));
+        QVERIFY(fader.running());
+        const QImage one = drawnDirectly(fader, first);
+        const QImage two = drawnDirectly(fader, second);
+        QVERIFY(largestDifference(fader.grab().toImage(), one) <= 2);
+        QTimerEvent step(0);
+        for (int i = 1; i < 4; ++i) {
+            QCoreApplication::sendEvent(&fader, &step);
+            QCOMPARE(fader.currentLine(), second);
+            const QImage blend = fader.grab().toImage();
+            QVERIFY2(largestDifference(blend, one) > 2 && largestDifference(blend, two) > 2,
+                     qPrintable(QString::number(i)));
+        }
+        QCoreApplication::sendEvent(&fader, &step);
+        QVERIFY(largestDifference(fader.grab().toImage(), two) <= 2);
+        fader.hide();
+        QVERIFY(!fader.running()); // nothing runs for a hidden line
+    }
 };
 
 int runTextFaderTest(int argc, char **argv)
