@@ -176,6 +176,10 @@ void WirepennyApp::createResidentWindows()
     m_main->setMainPopup(m_commands->mainPopup());
     m_main->setGraphPopup(m_commands->graphPopup());
     m_tray = new ShellTray(m_main.get(), m_commands->trayPopup());
+    m_tray->setSummarySource([this] {
+        return m_connections.isOnline() ? onlineSummary()
+                                        : offlineSummary(DisplayStatistics(), Clock::now()).text();
+    });
     wireCommands();
     InstallHelpKey(m_main.get());
     // The allowance labels, the "Disconnect..." menu, the countdown and the information popup.
@@ -345,7 +349,8 @@ void WirepennyApp::wireCommands()
         if (!m_editors->launch({}, &error))
             MsgError(error);
     });
-    c.setEnabledRule("acEditorTarife", [] { return !Paths::editorProgram().isEmpty(); });
+    c.setEnabledRule(
+        "acEditorTarife", [] { return !Paths::editorProgram().isEmpty(); }, true);
     c.setHandler("acManagerTarife", [this] { ShowPlanManager(m_main.get()); });
     // Both windows are modal and made anew each time; a request while one is open is ignored.
     c.setHandler("acCeEsteNou", [this] { TWhatsNewForm::open(m_main.get()); });
@@ -658,14 +663,15 @@ void WirepennyApp::displayTick()
     else if (m_tray->pictureIndex() != 13)
         m_tray->setPicture(13);
     m_limits->displayTick();
-    m_tray->setSummary(online ? onlineSummary() : offlineSummary(DisplayStatistics(), now).text());
+    m_tray->summaryTick();
     // Menus bring their commands up to date as they open; the window's shortcuts need them
     // current while it shows, and a connection coming or going changes them.
     const bool dialing = m_connections.isDialing();
-    if (!mainHidden() || online != m_statesOnline || dialing != m_statesDialing) {
+    const bool changed = online != m_statesOnline || dialing != m_statesDialing;
+    if (changed || !mainHidden()) {
         m_statesOnline = online;
         m_statesDialing = dialing;
-        m_commands->updateStates();
+        m_commands->updateStates(!changed);
     }
 }
 

@@ -169,9 +169,9 @@ void ShellCommands::setHandler(const char *name, std::function<void()> handler)
     updateStates();
 }
 
-void ShellCommands::setEnabledRule(const char *name, std::function<bool()> rule)
+void ShellCommands::setEnabledRule(const char *name, std::function<bool()> rule, bool looksAtDisk)
 {
-    m_rules.insert(QByteArray(name), std::move(rule));
+    m_rules.insert(QByteArray(name), Rule{std::move(rule), looksAtDisk});
     updateStates();
 }
 
@@ -224,7 +224,7 @@ void ShellCommands::rebuildConnectMenus()
     updateStates();
 }
 
-void ShellCommands::updateStates()
+void ShellCommands::updateStates(bool quick)
 {
     const bool online = m_connections.isOnline();
     const bool dialing = m_connections.isDialing();
@@ -233,8 +233,11 @@ void ShellCommands::updateStates()
         if (name.startsWith("popGraph"))
             continue;
         bool enabled = m_handlers.contains(name);
-        if (const auto rule = m_rules.value(name))
-            enabled = enabled && rule();
+        if (const auto rule = m_rules.find(name); rule != m_rules.end()) {
+            if (!quick || !rule->looksAtDisk)
+                rule->last = rule->test();
+            enabled = enabled && rule->last;
+        }
         if (name == "acDeconectare")
             enabled = enabled && (online || dialing);
         else if (name == "acMinimizare")

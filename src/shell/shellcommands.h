@@ -28,8 +28,9 @@ public:
     QList<QMenu *> connectMenus() const { return m_connectMenus; }
 
     void setHandler(const char *name, std::function<void()> handler);
-    // Extra condition on top of "has a handler" (e.g. Exit while the clock is being set).
-    void setEnabledRule(const char *name, std::function<bool()> rule);
+    // Extra condition on top of "has a handler" (e.g. Exit while the clock is being set). A rule
+    // that looks at the disk is asked only by full updates.
+    void setEnabledRule(const char *name, std::function<bool()> rule, bool looksAtDisk = false);
     // Connect entries: chosen entry i.
     std::function<void(int)> onConnectChosen;
     // Graph popup: chosen mode 0..2.
@@ -37,8 +38,10 @@ public:
 
     // Rebuilds the three Connect sub-menus from the connection list.
     void rebuildConnectMenus();
-    // Enabled states and entry images; cheap, run on every display tick and menu opening.
-    void updateStates();
+    // Enabled states and entry images, run on menu opening and connection changes, and every
+    // display tick while the window shows (its shortcuts need them): those are quick updates,
+    // where rules that look at the disk keep their last answer.
+    void updateStates(bool quick = false);
     void setGraphMode(int mode);
     int graphMode() const;
     void setOnlineStatusVisible(bool visible);
@@ -53,7 +56,12 @@ private:
     ShellConnections &m_connections;
     QHash<QByteArray, QAction *> m_actions;
     QHash<QByteArray, std::function<void()>> m_handlers;
-    QHash<QByteArray, std::function<bool()>> m_rules;
+    struct Rule {
+        std::function<bool()> test;
+        bool looksAtDisk = false;
+        bool last = true;
+    };
+    QHash<QByteArray, Rule> m_rules;
     QList<QMenu *> m_connectMenus;
     QList<QMenu *> m_topMenus;
     QList<QMenu *> m_viewMenus;

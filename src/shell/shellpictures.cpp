@@ -1,8 +1,13 @@
 #include "shell/shellpictures.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
 
 namespace {
 const QColor kOrange(255, 128, 0);
@@ -74,6 +79,57 @@ void globe(QPainter &p, const QColor &c)
     p.drawEllipse(QRectF(0.32, 0.1, 0.36, 0.8));
     p.drawLine(QPointF(0.1, 0.5), QPointF(0.9, 0.5));
 }
+// An icon that draws its picture at the size it is shown at, once per size: a tray shows one
+// size and a menu another, and each picture drawn at sizes nobody shows was wasted work (the
+// larger ones even wake the painting threads).
+class PictureEngine : public QIconEngine {
+public:
+    PictureEngine(int index, const QColor &background) : m_index(index), m_background(background) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int side = std::clamp(std::min(size.width(), size.height()), 1, 1024);
+        const QPair<int, int> key{side, int(mode)};
+        if (const auto found = m_drawn.constFind(key); found != m_drawn.constEnd())
+            return *found;
+        QPixmap pm = ShellPictures::picture(m_index, side, m_background);
+        if (mode != QIcon::Normal) {
+            // Greyed out (a disabled Connect entry) the way the style greys every icon.
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        m_drawn.insert(key, pm);
+        return pm;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+        pm.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect.topLeft(), pm);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
+    QIconEngine *clone() const override { return new PictureEngine(*this); }
+    QString key() const override { return QStringLiteral("WirepennyPicture"); }
+
+private:
+    int m_index;
+    QColor m_background;
+    QHash<QPair<int, int>, QPixmap> m_drawn; // by side in device pixels and mode
+};
 } // namespace
 
 namespace ShellPictures {
@@ -112,21 +168,19 @@ QPixmap picture(int index, int size, const QColor &background, qreal dpr)
 
 QIcon icon(int index, const QColor &background)
 {
-    // The tray and the Connect menu ask for the same few pictures every second: draw each
-    // picture and colour once.
-    static QHash<QPair<int, QRgb>, QIcon> drawn;
+    // The tray and the Connect menu ask for the same few pictures every second: one icon per
+    // picture and colour, each size drawn once when first asked for.
+    static QHash<QPair<int, QRgb>, QIcon> made;
     const QPair<int, QRgb> key{index, background.isValid() ? background.rgba() : 0u};
-    const auto found = drawn.constFind(key);
-    if (found != drawn.constEnd())
+    const auto found = made.constFind(key);
+    if (found != made.constEnd())
         return *found;
-    QIcon i;
-    for (int size : {16, 22, 24, 32, 48, 64})
-        i.addPixmap(picture(index, size, background));
+    QIcon i(new PictureEngine(index, background));
     // Band colours come from a plan's few bands, so the cache stays small; a bound keeps a
     // hand-edited plan with many colours from growing it without end.
-    if (drawn.size() >= 256)
-        drawn.clear();
-    drawn.insert(key, i);
+    if (made.size() >= 256)
+        made.clear();
+    made.insert(key, i);
     return i;
 }
 

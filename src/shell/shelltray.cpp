@@ -3,6 +3,8 @@
 #include "common/clock.h"
 #include "shell/shellpictures.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -22,6 +24,8 @@ ShellTray::ShellTray(QWidget *mainWindow, QMenu *popup) : QObject(mainWindow), m
         else if (r == QSystemTrayIcon::MiddleClick)
             emit middleClicked();
     });
+    mainWindow->installEventFilter(this);
+    m_icon->installEventFilter(this); // the hint asked for (X-embedded icon)
     setPicture(13);
 }
 
@@ -56,9 +60,55 @@ void ShellTray::setPicture(int index, const QColor &band)
     m_index = index;
     m_band = background;
     ++m_rebuilds;
-    const QIcon icon = ShellPictures::icon(index, background);
-    m_icon->setIcon(icon);
-    m_window->setWindowIcon(icon);
+    m_icon->setIcon(ShellPictures::icon(index, background));
+    updateWindowIcon();
+}
+
+void ShellTray::updateWindowIcon()
+{
+    if (!m_window->isVisible())
+        return; // set when it shows
+    const int index = m_index <= 9 && !m_window->isMinimized() ? 9 : m_index;
+    if (index == m_windowIndex && m_band == m_windowBand)
+        return;
+    m_windowIndex = index;
+    m_windowBand = m_band;
+    ++m_windowIcons;
+    m_window->setWindowIcon(ShellPictures::icon(index, m_band));
+}
+
+void ShellTray::summaryTick()
+{
+    if (m_source && !hintOnHover())
+        setSummary(m_source());
+}
+
+bool ShellTray::hintOnHover()
+{
+    // Qt's X-embedded icon is a top-level widget of its own (the D-Bus kind has none), made
+    // when the icon shows and again when the notification area comes back: looked for at most
+    // every 10 s while there is none.
+    if (!m_embedded) {
+        const qint64 now = Clock::monotonicMs();
+        if (m_lookedForEmbedded >= 0 && now - m_lookedForEmbedded < 10000)
+            return false;
+        m_lookedForEmbedded = now;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows)
+            if (qstrcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0)
+                m_embedded = w;
+    }
+    return m_embedded;
+}
+
+bool ShellTray::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_icon && event->type() == QEvent::ToolTip && m_source)
+        setSummary(m_source()); // the hint shows next, with this text
+    if (watched == m_window &&
+        (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange))
+        updateWindowIcon();
+    return QObject::eventFilter(watched, event);
 }
 
 void ShellTray::setSummary(const QString &text)

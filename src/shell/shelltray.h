@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -10,8 +11,10 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
-// The notification-area icon. Where the desktop has none, the same picture goes on the main
-// window's icon (taskbar) so the states stay visible.
+// The notification-area icon. The main window's icon (taskbar) follows it: every picture while
+// the window is minimized, where the taskbar button stands in for the notification area; only
+// offline / online on the band colour while the window shows (it has its own state image), and
+// nothing while it is hidden. Each new window icon is sent to the window system at all sizes.
 class ShellTray : public QObject {
     Q_OBJECT
 public:
@@ -30,22 +33,41 @@ public:
     int rebuildCount() const { return m_rebuilds; }
     void setSummary(const QString &text);
     QString summary() const { return m_summary; }
+    // The summary hint, made by `source`. Qt's X-embedded tray icon asks for its hint as the
+    // pointer rests on it: the summary is made then. A notification area that reads the hint
+    // by itself (the D-Bus kind) gets it from summaryTick, every display tick.
+    void setSummarySource(std::function<QString()> source) { m_source = std::move(source); }
+    void summaryTick();
+    bool hintOnHover();
     // One balloon at a time: a request while one shows is dropped.
     bool showBalloon(const QString &title, const QStringList &lines, bool error, int seconds);
     void hideBalloon() { m_balloonUntil = 0; }
     QSystemTrayIcon *icon() const { return m_icon; }
+    int windowPictureIndex() const { return m_windowIndex; }
+    int windowIconCount() const { return m_windowIcons; }
 
 signals:
     void leftClicked();
     void middleClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void updateWindowIcon();
+
     QWidget *m_window;
     QSystemTrayIcon *m_icon = nullptr;
     bool m_enabled = false;
     int m_index = -1;
     QColor m_band;
     int m_rebuilds = 0;
+    int m_windowIndex = -1;
+    QColor m_windowBand;
+    int m_windowIcons = 0;
     QString m_summary;
+    std::function<QString()> m_source;
+    QPointer<QWidget> m_embedded; // Qt's own widget of an X-embedded tray icon
+    qint64 m_lookedForEmbedded = -1;
     qint64 m_balloonUntil = 0;
 };

@@ -23,6 +23,7 @@
 #include "shell/helpform.h"
 #include "shell/mainform.h"
 #include "shell/shellcommands.h"
+#include "shell/shellpictures.h"
 #include "shell/shelltexts.h"
 #include "shell/shelltray.h"
 #include "support/loopbackhttp.h"
@@ -40,6 +41,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -831,6 +833,26 @@ private slots:
         QVERIFY(act("acDeconectare")->isEnabled());
     }
 
+    // A picture's icon draws each size as it is asked for, the same as the picture drawn at
+    // that size (not a scaled copy), and greys out for a disabled entry.
+    void picturesDrawnAtTheSizeAskedFor()
+    {
+        const QColor band(200, 220, 255);
+        const QIcon icon = ShellPictures::icon(7, band);
+        QCOMPARE(icon.availableSizes().size(), 6);
+        for (int side : {16, 22, 48}) {
+            const QImage asked = icon.pixmap(QSize(side, side), 1.0).toImage();
+            QCOMPARE(asked.size(), QSize(side, side));
+            QCOMPARE(asked.convertToFormat(QImage::Format_ARGB32),
+                     ShellPictures::picture(7, side, band)
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32));
+        }
+        QVERIFY(icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage() !=
+                icon.pixmap(QSize(16, 16), 1.0).toImage());
+        QCOMPARE(ShellPictures::icon(7, band).cacheKey(), icon.cacheKey()); // one per colour
+    }
+
     // The plan editor is offered while an executable editor is beside the program; a start
     // that fails still says why.
     void planEditorOfferedOnlyWhenBesideTheProgram()
@@ -850,6 +872,8 @@ private slots:
         app->commands()->updateStates();
         QVERIFY(!editorCommand->isEnabled()); // not executable
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        app->commands()->updateStates(true); // the every-second update does not look at the disk
+        QVERIFY(!editorCommand->isEnabled());
         app->commands()->updateStates();
         QVERIFY(editorCommand->isEnabled());
 
@@ -1257,6 +1281,110 @@ private slots:
         QCOMPARE(os->label("lbDurataConexiune")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(os->label("lbVitezaCurenta")->text(), QStringLiteral("0 KB/s"));
         QCOMPARE(os->graph()->pointCount(), 0);
+    }
+
+    // A second of figures paints the window once: the gauge does not paint by itself when its
+    // value moves, and a figure of the same length does not make the layout measure it again.
+    void oneTickPaintsOnceAndKeepsTheLayout()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        app->showConnected(QStringLiteral("Demo ISP"), t.ConnectMoment());
+        app->showFromTray();
+        QVERIFY(QTest::qWaitForWindowExposed(main()));
+        run(t, 1);
+        QCoreApplication::processEvents();
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } gaugePaints;
+        main()->gauge()->installEventFilter(&gaugePaints);
+        const int before = main()->gauge()->value();
+        run(t, 1);
+        QCOMPARE(main()->gauge()->value(), before - 1);
+        QCOMPARE(gaugePaints.paints, 0); // not at once: with the labels, in the next paint
+        QTRY_VERIFY(gaugePaints.paints > 0);
+
+        QLabel *duration = main()->label("lbDurataConexiune");
+        const QSize wide = duration->sizeHint();
+        duration->setText(QStringLiteral("1")); // shorter: the room stays while online
+        QCOMPARE(duration->sizeHint(), wide);
+        duration->setText(QStringLiteral("100000:00:00")); // longer: measured again
+        QVERIFY(duration->sizeHint().width() > wide.width());
+        t.Stop();
+        conns.online = false;
+        app->resetDisplay(); // offline texts: measured afresh
+        QLabel probe(duration->text());
+        probe.setFont(duration->font());
+        QCOMPARE(duration->sizeHint(), probe.sizeHint());
+    }
+
+    // The taskbar icon goes to the window system at every size each time it changes: it follows
+    // every picture only while the window is minimized (the taskbar stands in for the tray),
+    // the connection state while the window shows, and nothing while it is hidden.
+    void windowIconFollowsTheStateNotEveryPicture()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        run(t, 1);
+        app->showFromTray();
+        ShellTray *tray = app->tray();
+        TrafficView tv;
+        tv.secondsOnline = 1;
+        const auto traffic = [&](qint64 sent, qint64 received) {
+            tv.sentLast = sent;
+            tv.receivedLast = received;
+            app->trafficUpdate(tv);
+            app->displayTick();
+        };
+        traffic(100, 0);
+        QCOMPARE(tray->windowPictureIndex(), 9); // online, on the band colour
+        const int icons = tray->windowIconCount();
+        const int sending = tray->pictureIndex();
+        traffic(0, 100);
+        QVERIFY(tray->pictureIndex() != sending);
+        QCOMPARE(tray->windowIconCount(), icons);
+
+        main()->showMinimized();
+        QCOMPARE(tray->windowPictureIndex(), tray->pictureIndex());
+        traffic(100, 100);
+        QCOMPARE(tray->windowPictureIndex(), tray->pictureIndex());
+
+        app->hideToTray();
+        const int hidden = tray->windowIconCount();
+        traffic(100, 0);
+        traffic(0, 0);
+        QCOMPARE(tray->windowIconCount(), hidden);
+        app->showFromTray();
+        QCOMPARE(tray->windowPictureIndex(), 9);
+
+        t.Stop();
+        conns.online = false;
+        app->resetDisplay();
+        app->displayTick();
+        QCOMPARE(tray->windowPictureIndex(), 13); // offline
+    }
+
+    // Where the tray asks for its hint as the pointer rests on it, the summary is made then,
+    // with the figures of that moment.
+    void summaryMadeWhenTheHintIsAskedFor()
+    {
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        app->showConnected(QStringLiteral("Demo ISP"), t.ConnectMoment());
+        run(t, 3);
+        app->tray()->setSummary(QString());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QCoreApplication::sendEvent(app->tray()->icon(), &hover);
+        QVERIFY2(app->tray()->summary().startsWith(QStringLiteral("Demo ISP (00:00:03)\n")),
+                 qPrintable(app->tray()->summary()));
     }
 
     // Hidden in the tray the main window sets no label; the tray's summary still follows every
