@@ -82,16 +82,19 @@ void SpeedGraph::paintEvent(QPaintEvent *event)
     p.fillRect(dirty, pal.color(QPalette::Base));
     QColor grid = pal.color(QPalette::Text);
     grid.setAlpha(40);
-    p.setPen(QPen(grid, 1));
-    // The frame and three lines across: the same in every column, so a scroll keeps them.
+    // The frame and three lines across: the same in every column, so a scroll keeps them. One
+    // pixel high fills: the lines are horizontal, and a fill costs far less than a stroke.
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    for (int i = 1; i < 4; ++i) {
-        const qreal y = r.top() + r.height() * i / 4;
-        p.drawLine(QPointF(std::max<qreal>(area.left(), dirty.left()), y),
-                   QPointF(std::min<qreal>(area.right() + 1, dirty.right() + 1), y));
+    const int from = std::max(area.left(), dirty.left());
+    const int to = std::min(area.right(), dirty.right());
+    for (int i = 1; i < 4 && from <= to; ++i) {
+        const int y = int(r.top() + r.height() * i / 4);
+        p.fillRect(QRect(from, y, to - from + 1, 1), grid);
     }
-    if (!area.contains(dirty))
+    if (!area.contains(dirty)) {
+        p.setPen(QPen(grid, 1));
         p.drawRect(r);
+    }
     if (m_points.empty() || m_maximum <= 0 || area.isEmpty())
         return;
     // Point i (0 the newest) sits in the middle of column area.right() - i * kStep; the lines of
