@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 constexpr qint64 kMsPerSecond = 1000;
@@ -51,12 +52,24 @@ QString FormatDuration(TDateTime span)
         span = 0; // a span computed from an unset moment must not print garbage
     const qint64 ms = std::llround(span * double(kMsPerDay));
     const qint64 seconds = std::llabs(ms) / kMsPerSecond;
-    // Written out by hand: the live display formats several durations every second.
+    // Written out by hand, from the right: the live display formats several durations every
+    // second. Hours take two digits at least, like minutes and seconds.
     char text[32];
-    std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld", ms <= -kMsPerSecond ? "-" : "",
-                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-    return QString::fromLatin1(text);
+    char *at = std::end(text);
+    const auto digits = [&at](qint64 value, int least) {
+        do {
+            *--at = char('0' + value % 10);
+            value /= 10;
+        } while (--least > 0 || value > 0);
+    };
+    digits(seconds % 60, 2);
+    *--at = ':';
+    digits(seconds / 60 % 60, 2);
+    *--at = ':';
+    digits(seconds / 3600, 2);
+    if (ms <= -kMsPerSecond)
+        *--at = '-';
+    return QString::fromLatin1(at, std::end(text) - at);
 }
 
 QString FormatTimeOfDay(TDateTime moment)
