@@ -271,6 +271,13 @@ void TWirepennyMF::build()
           std::pair{"capVitezaMedie", "lbVitezaMedie"}}) {
         auto *c = new QLabel(this);
         m_captions.append({c, caption});
+        if (qstrcmp(value, "lbTransfer") == 0) {
+            // Three byte counts with their thousands grow wider than the room beside the
+            // caption after a few minutes online: the figures get a row of their own.
+            traffic->addWidget(c, trow++, 0, 1, 2);
+            traffic->addWidget(addValue(value), trow++, 0, 1, 2);
+            continue;
+        }
         traffic->addWidget(c, trow, 0);
         traffic->addWidget(addValue(value), trow, 1);
         ++trow;

@@ -1324,6 +1324,47 @@ private slots:
         QCOMPARE(duration->sizeHint(), probe.sizeHint());
     }
 
+    // Online for an hour at dial-up speed, the window shows every caption and figure whole in
+    // both languages (value labels keep the room they needed).
+    void onlineFiguresFitInBothLanguages_data() { AddLanguageRows(); }
+    void onlineFiguresFitInBothLanguages()
+    {
+        const bool romanian = SwitchToRowLanguage();
+        TTarif t;
+        QVERIFY(t.Load(QStringLiteral("Default")));
+        t.Start();
+        app->showConnected(QStringLiteral("Demo ISP"), t.ConnectMoment());
+        app->showFromTray();
+        run(t, 2);
+        TrafficView tv;
+        tv.secondsOnline = 3600;
+        tv.sentLast = tv.peakSent = 2 * 1024;
+        tv.receivedLast = 6 * 1024;
+        tv.peakSum = 8 * 1024;
+        tv.sentTotal = qint64(3) << 20;
+        tv.receivedTotal = qint64(17) << 20;
+        tv.connectSpeedBps = 115200;
+        app->trafficUpdate(tv);
+        app->displayTick();
+        main()->label("lbDurataConexiune")->setText(QStringLiteral("123:59:59"));
+        QCoreApplication::processEvents();
+        SaveShot(main(), romanian, QStringLiteral("online"));
+        QStringList clipped = ClippedTexts(main());
+        // The status line shows what fits of a band's price text by design; the flat buttons
+        // of the limits have 2 px of padding each side, not a frame (checked below).
+        clipped.removeIf([](const QString &c) {
+            return c.startsWith(QLatin1String("lbStatusBar")) ||
+                   c.startsWith(QLatin1String("btnC")) ||
+                   c.startsWith(QLatin1String("btnAutodeconectare"));
+        });
+        for (const char *name : {"btnCSAlocat", "btnCTAlocat", "btnAutodeconectare"}) {
+            auto *button = main()->findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 4);
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        LanguageSwitch::set(Language::English);
+    }
+
     // The taskbar icon goes to the window system at every size each time it changes: it follows
     // every picture only while the window is minimized (the taskbar stands in for the tray),
     // the connection state while the window shows, and nothing while it is hidden.
