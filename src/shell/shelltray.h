@@ -38,7 +38,6 @@ public:
     // by itself (the D-Bus kind) gets it from summaryTick, every display tick.
     void setSummarySource(std::function<QString()> source) { m_source = std::move(source); }
     void summaryTick();
-    bool hintOnHover();
     // One balloon at a time: a request while one shows is dropped.
     bool showBalloon(const QString &title, const QStringList &lines, bool error, int seconds);
     void hideBalloon() { m_balloonUntil = 0; }
@@ -55,6 +54,7 @@ protected:
 
 private:
     void updateWindowIcon();
+    bool hintOnHover();
 
     QWidget *m_window;
     QSystemTrayIcon *m_icon = nullptr;
